@@ -1,0 +1,132 @@
+// Decoding and calibration speed of the continuous-spectrum reader on a
+// 100 MB stream of 83-channel records, against the floor set by the
+// arithmetic every record needs (2N logarithms and 2N compensation
+// interpolations).
+//
+//   build/full/bench/decode_bench
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "instrument/hyp_reader.h"
+#include "instrument/hyp_temperatures.h"
+#include "instrument/record_encoder.h"
+
+namespace brinmar {
+namespace {
+
+constexpr int channels = 83;
+constexpr std::size_t stream_bytes = 100'000'000;
+
+devfile calibration() {
+    devfile dev;
+    dev.serial = 477;
+    dev.path_length = 0.25;
+    dev.num_tempbins = 4;
+    dev.temp_bins = {5.0, 12.0, 19.0, 26.0};
+    for (int k = 0; k < channels; ++k) {
+        dev.c_wl.push_back(400.0 + 4.3 * k);
+        dev.a_wl.push_back(400.6 + 4.3 * k);
+        dev.c_offsets.push_back(0.2 + 0.002 * k);
+        dev.a_offsets.push_back(0.1 + 0.002 * k);
+        for (int j = 0; j < 4; ++j) dev.temp_adjustments_c.push_back(0.001 * j + 0.00001 * k);
+        for (int j = 0; j < 4; ++j) dev.temp_adjustments_a.push_back(0.002 * j + 0.00001 * k);
+    }
+    return dev;
+}
+
+const std::vector<std::uint8_t>& stream() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        const devfile dev = calibration();
+        std::mt19937 random(1);
+        std::normal_distribution<double> noise(0.0, 0.01);
+        // A thousand distinct records, repeated to 100 MB.
+        std::vector<std::uint8_t> distinct;
+        for (int i = 0; i < 1000; ++i) {
+            hyp_record_values v;
+            v.internal_temp = 10.0 + 0.01 * i;
+            v.time_stamp = 250u * i;
+            for (int k = 0; k < channels; ++k) {
+                v.a.push_back(0.5 * std::exp(-0.01 * k) + noise(random));
+                v.c.push_back(v.a.back() + 0.8 + noise(random));
+            }
+            const auto r = encode_hyp_record(dev, v);
+            distinct.insert(distinct.end(), r.begin(), r.end());
+        }
+        std::vector<std::uint8_t> out;
+        out.reserve(stream_bytes + distinct.size());
+        while (out.size() < stream_bytes) out.insert(out.end(), distinct.begin(), distinct.end());
+        out.resize(stream_bytes);
+        return out;
+    }();
+    return bytes;
+}
+
+void BM_DecodeAndConvert(benchmark::State& state) {
+    const auto& bytes = stream();
+    const devfile dev = calibration();
+    std::size_t records = 0;
+    for (auto _ : state) {
+        hyp_reader reader;
+        reader.dev = dev;
+        // Live acquisition hands the decoder 2048-byte chunks.
+        for (std::size_t at = 0; at < bytes.size(); at += hyp_reader::max_poll_bytes)
+            reader.feed(bytes.data() + at, std::min(hyp_reader::max_poll_bytes, bytes.size() - at));
+        records = reader.records.size();
+        benchmark::DoNotOptimize(reader.records.back().a.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DecodeAndConvert)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same counts, already unpacked: only the logarithms, the internal
+// temperature and the bin interpolation that every record needs.
+void BM_ArithmeticFloor(benchmark::State& state) {
+    const auto& bytes = stream();
+    const devfile dev = calibration();
+    const std::size_t size = hyp_record_size(channels);
+    const std::size_t count = bytes.size() / size;
+    std::vector<std::uint16_t> counts(count * channels * 4);
+    std::vector<std::uint16_t> int_temp(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::uint8_t* p = bytes.data() + r * size;
+        int_temp[r] = static_cast<std::uint16_t>(p[20] << 8 | p[21]);
+        for (std::size_t i = 0; i < channels * 4; ++i)
+            counts[r * channels * 4 + i] = static_cast<std::uint16_t>(p[32 + 2 * i] << 8 | p[33 + 2 * i]);
+    }
+    const std::vector<double> bins(dev.temp_bins.begin(), dev.temp_bins.end());
+    const std::vector<double> adj_c(dev.temp_adjustments_c.begin(), dev.temp_adjustments_c.end());
+    const std::vector<double> adj_a(dev.temp_adjustments_a.begin(), dev.temp_adjustments_a.end());
+    std::vector<double> a(channels), c(channels);
+    const double path = dev.path_length;
+    const std::size_t n_bins = bins.size();
+
+    for (auto _ : state) {
+        for (std::size_t r = 0; r < count; ++r) {
+            const double t = hyp_internal_temperature(int_temp[r]);
+            std::size_t j = 0;
+            while (j + 2 < n_bins && bins[j + 1] < t) ++j;
+            const double w = std::clamp((t - bins[j]) / (bins[j + 1] - bins[j]), 0.0, 1.0);
+            const std::uint16_t* q = counts.data() + r * channels * 4;
+            for (std::size_t k = 0; k < channels; ++k, q += 4) {
+                const double* ac = adj_c.data() + k * n_bins + j;
+                const double* aa = adj_a.data() + k * n_bins + j;
+                c[k] = dev.c_offsets[k] - std::log(double(q[2]) / q[0]) / path - (ac[0] + w * (ac[1] - ac[0]));
+                a[k] = dev.a_offsets[k] - std::log(double(q[3]) / q[1]) / path - (aa[0] + w * (aa[1] - aa[0]));
+            }
+            benchmark::DoNotOptimize(a.data());
+            benchmark::DoNotOptimize(c.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ArithmeticFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace brinmar
+
+BENCHMARK_MAIN();

@@ -1,0 +1,217 @@
+#include "instrument/hyp_reader.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "instrument/failure.h"
+#include "instrument/hyp_temperatures.h"
+#include "instrument/number_text.h"
+
+namespace brinmar {
+
+namespace {
+
+constexpr std::size_t header_size = 32;
+constexpr std::uint8_t registration[4] = {0xFF, 0x00, 0xFF, 0x00};
+
+std::uint32_t big_endian(const std::uint8_t* p, int size) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+std::string printf_text(const char* format, auto... values) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+}  // namespace
+
+hyp_reader::hyp_reader(serial_link_factory make_link, std::unique_ptr<ACR_Helper> status_sink)
+    : parent_reader(std::move(make_link)), status(std::move(status_sink)) {}
+
+void hyp_reader::load_devfile(const std::string& path) {
+    try {
+        dev.parse(path);
+    } catch (const failure&) {
+        throw;
+    } catch (...) {
+        throw failure("Unable to open device file.");
+    }
+}
+
+void hyp_reader::save_raw(const std::string& path) { write_rx_bytes(path); }
+
+void hyp_reader::set_port(const serial_port_name& port) { port_number = port; }
+
+void hyp_reader::start() {
+    rx_bytes.clear();
+    packets.clear();
+    records.clear();
+    lost_count = 0;
+    synced = false;
+    match_state = 0;
+    accepted_record_end_ = 0;
+    open_link(port_number);
+}
+
+void hyp_reader::poll() { poll_link(max_poll_bytes); }
+
+void hyp_reader::stop() {
+    if (serial_port) serial_port->close();
+}
+
+void hyp_reader::feed(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t i = rx_bytes.size();
+    rx_bytes.insert(rx_bytes.end(), bytes, bytes + count);
+    for (; i < rx_bytes.size(); ++i) {
+        // A byte that breaks the pattern never starts a new match: in
+        // FF FF 00 FF 00 FF 00 the registration is the one at the fourth byte.
+        match_state = rx_bytes[i] == registration[match_state] ? match_state + 1 : 0;
+        if (match_state < 4) continue;
+        match_state = 0;
+        const std::size_t found = i - 3;
+
+        if (!synced) {
+            synced = true;
+            record_start = static_cast<std::int32_t>(found);
+            continue;
+        }
+        next_record_start = static_cast<std::int32_t>(found);
+        accepted_record_end_ = 0;
+        try {
+            decode_record();
+        } catch (const failure&) {
+            ++lost_count;
+        }
+        labels_.progress = true;
+        record_start = next_record_start;
+
+        // A checksum whose low byte is FF, then the pad 00, then the next
+        // registration reads as FF 00 FF 00 two bytes early. Such a
+        // registration lies inside the record just accepted: search again from
+        // that record's end, as if not yet in step, so the true registration
+        // opens the next record instead of being swallowed.
+        if (accepted_record_end_ > found) {
+            synced = false;
+            i = accepted_record_end_ - 1;
+        }
+    }
+    show_status();
+}
+
+void hyp_reader::show_status() {
+    if (labels_.record) {
+        status->show_time_stamp(printf_text("Time stamp: %u", static_cast<unsigned>(labels_.time_stamp - time_base)));
+        const auto dev_serial = static_cast<unsigned>(dev.serial);
+        status->show_serial(labels_.serial == dev_serial
+                                ? printf_text("hyp%03u", labels_.serial)
+                                : printf_text("hyp%03u\tSerial number of devfile: %u", labels_.serial, dev_serial));
+        status->show_internal_temp("Internal temperature: " + fixed_text(labels_.internal_temp, 1));
+        status->show_external_temp("External temperature: " + fixed_text(labels_.external_temp, 1));
+    }
+    if (labels_.progress) {
+        status->show_progress(printf_text("%i of %i records lost", lost_count,
+                                          static_cast<int>(records.size()) + lost_count));
+    }
+    labels_ = {};
+}
+
+void hyp_reader::decode_record() {
+    // The buffer as it stood when the registration was found: the result must
+    // not depend on how much of the stream happened to arrive in this chunk.
+    const std::size_t start = static_cast<std::size_t>(record_start);
+    const std::size_t limit = static_cast<std::size_t>(next_record_start) + 4;
+    if (start + header_size > limit) throw failure("Record runs past the received bytes.");
+    const std::uint8_t* r = rx_bytes.data() + start;
+
+    packet p;
+    for (int k = 0; k < 4; ++k) p.registration[k] = r[k];
+    p.record_length = static_cast<std::int32_t>(big_endian(r + 4, 2));
+    p.header_byte6 = r[6];
+    p.header_byte7 = r[7];
+    p.header_byte8 = r[8];
+    p.serial_number = static_cast<std::int32_t>(big_endian(r + 9, 3));
+    p.counts_b12 = static_cast<std::int32_t>(big_endian(r + 12, 2));
+    p.counts_b14 = static_cast<std::int32_t>(big_endian(r + 14, 2));
+    p.counts_b16 = static_cast<std::int32_t>(big_endian(r + 16, 2));
+    p.ext_temp_counts = static_cast<std::int32_t>(big_endian(r + 18, 2));
+    p.int_temp_counts = static_cast<std::int32_t>(big_endian(r + 20, 2));
+    p.counts_b22 = static_cast<std::int32_t>(big_endian(r + 22, 2));
+    p.counts_b24 = static_cast<std::int32_t>(big_endian(r + 24, 2));
+    p.time_stamp = big_endian(r + 26, 4);
+    p.header_byte30 = r[30];
+    p.num_wl = r[31];
+    device_serial = p.serial_number;
+
+    const std::size_t n = static_cast<std::size_t>(p.num_wl);
+    if (n != dev.a_wl.size()) throw failure("ac meter does not have the same number of wavelengths as the device file.");
+    device_num_wl = p.num_wl;
+    if (start + hyp_record_size(n) > limit) throw failure("Record runs past the received bytes.");
+
+    p.c_ref.resize(n);
+    p.a_ref.resize(n);
+    p.c_sig.resize(n);
+    p.a_sig.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t* channel = r + header_size + 8 * k;
+        p.c_ref[k] = static_cast<std::uint16_t>(big_endian(channel, 2));
+        p.a_ref[k] = static_cast<std::uint16_t>(big_endian(channel + 2, 2));
+        p.c_sig[k] = static_cast<std::uint16_t>(big_endian(channel + 4, 2));
+        p.a_sig[k] = static_cast<std::uint16_t>(big_endian(channel + 6, 2));
+    }
+    p.checksum = static_cast<std::int32_t>(big_endian(r + header_size + 8 * n, 2));
+    p.pad = r[header_size + 8 * n + 2];
+    if (p.pad != 0) throw failure("Pad byte is not zero.");
+
+    const std::size_t records_before = records.size();
+    convert_record(std::move(p));
+    if (records.size() > records_before) accepted_record_end_ = start + hyp_record_size(n);
+}
+
+bool hyp_reader::checksum_ok(const packet& p) const {
+    const std::uint8_t* r = rx_bytes.data() + record_start;
+    const std::size_t summed = header_size + 8 * static_cast<std::size_t>(p.num_wl);
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < summed; ++k) sum += r[k];
+    return static_cast<std::int32_t>(sum % 65536) == p.checksum;
+}
+
+void hyp_reader::convert_record(packet p) {
+    if (!checksum_ok(p)) return;
+
+    current.a.clear();
+    current.c.clear();
+    current.time = static_cast<double>(p.time_stamp);
+
+    const double int_temp = hyp_internal_temperature(static_cast<std::uint32_t>(p.int_temp_counts));
+    p.ext_temp = hyp_external_temperature(static_cast<std::uint32_t>(p.ext_temp_counts));
+
+    const double path = dev.path_length;
+    const devfile::temp_position at = dev.locate_temp(int_temp);
+    const std::size_t n = static_cast<std::size_t>(p.num_wl);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double c_ref = p.c_ref[k] > 0 ? p.c_ref[k] : 100.0;
+        const double a_ref = p.a_ref[k] > 0 ? p.a_ref[k] : 100.0;
+        double c_ratio = double(p.c_sig[k]) / c_ref;
+        double a_ratio = double(p.a_sig[k]) / a_ref;
+        if (c_ratio < 0.0005) c_ratio = 0.0005;
+        if (a_ratio < 0.0005) a_ratio = 0.0005;
+        const int channel = static_cast<int>(k);
+        // The device file's compensation is the offset's change with the
+        // meter's internal temperature, so it is taken away, not added.
+        current.c.push_back(dev.c_offsets[k] - std::log(c_ratio) / path - dev.temp_adjustment(false, channel, at));
+        current.a.push_back(dev.a_offsets[k] - std::log(a_ratio) / path - dev.temp_adjustment(true, channel, at));
+    }
+
+    labels_.record = true;
+    labels_.time_stamp = p.time_stamp;
+    labels_.serial = static_cast<std::uint32_t>(p.serial_number);
+    labels_.internal_temp = int_temp;
+    labels_.external_temp = p.ext_temp;
+    packets.push_back(std::move(p));
+    records.push_back(current);
+}
+
+}  // namespace brinmar

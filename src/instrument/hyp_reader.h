@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "instrument/acr_helper.h"
+#include "instrument/parent_reader.h"
+
+namespace brinmar {
+
+// Reader of the continuous-spectrum meter. Each record is
+//   FF 00 FF 00 | header (28 bytes, big-endian) | N x (c_ref a_ref c_sig a_sig) |
+//   checksum (16-bit byte sum of everything before it) | pad 00
+// i.e. 35 + 8N bytes. A record is decoded when the registration of the next
+// one has arrived, so the last record of a stream stays undecoded. Where the
+// byte stream is cut into chunks never changes what is decoded.
+class hyp_reader : public parent_reader {
+public:
+    explicit hyp_reader(serial_link_factory make_link = {},
+                        std::unique_ptr<ACR_Helper> status = std::make_unique<ACR_Helper>());
+
+    // Passes the parser's texts on; any other error becomes
+    // "Unable to open device file.".
+    void load_devfile(const std::string& path) override;
+    // Throws "Unable to open file for saving." when the file cannot be created.
+    void save_raw(const std::string& path) override;
+    void set_port(const serial_port_name& port) override;
+    // Clears the session and opens the link at the device file's speed; an
+    // open failure propagates ("Could Not Open COM3").
+    void start() override;
+    // Feeds what has arrived, at most 2048 bytes a call.
+    void poll() override;
+    void stop() override;
+    // Never throws for bad bytes: failed records are counted in lost_count,
+    // records with a wrong checksum are dropped without a trace.
+    void feed(const std::uint8_t* bytes, std::size_t count) override;
+
+    // Decodes the record at record_start, whose buffer ends just after the
+    // registration at next_record_start. Throws brinmar::failure when the
+    // record is lost.
+    void decode_record();
+    // Drops p silently on a bad checksum; otherwise calibrates it and appends
+    // it to packets and its record to records. The labels show the newest
+    // record once feed has taken in its chunk (a chunk may hold thousands of
+    // records, and only the last texts are ever seen).
+    void convert_record(packet p);
+    bool checksum_ok(const packet& p) const;
+
+    std::int32_t record_start = 0;
+    std::int32_t next_record_start = 0;
+    int match_state = 0;  // progress through FF 00 FF 00
+    serial_port_name port_number;
+    std::unique_ptr<ACR_Helper> status;
+
+    static constexpr std::size_t max_poll_bytes = 2048;
+
+private:
+    void show_status();
+
+    struct label_state {
+        bool progress = false;  // a record was attempted
+        bool record = false;    // a record was accepted
+        std::uint32_t time_stamp = 0;
+        std::uint32_t serial = 0;
+        double internal_temp = 0.0, external_temp = 0.0;
+    } labels_;
+
+    // Where the record that record_start opens ends, once it has been
+    // decoded and accepted; 0 otherwise.
+    std::size_t accepted_record_end_ = 0;
+};
+
+// Size in bytes of a continuous-spectrum record with n channels.
+constexpr std::size_t hyp_record_size(std::size_t n) { return 35 + 8 * n; }
+
+}  // namespace brinmar

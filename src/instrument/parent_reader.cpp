@@ -1,0 +1,33 @@
+#include "instrument/parent_reader.h"
+
+#include <fstream>
+
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+void parent_reader::write_rx_bytes(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) throw failure("Unable to open file for saving.");
+    out.write(reinterpret_cast<const char*>(rx_bytes.data()), static_cast<std::streamsize>(rx_bytes.size()));
+    out.flush();
+    if (!out) throw failure("Unable to write the raw capture to " + path + ".");
+}
+
+void parent_reader::open_link(const serial_port_name& port) {
+    serial_port.reset();
+    if (!make_link_) throw failure(port.open_failure_text());
+    serial_port = make_link_();
+    serial_port->set_baud(dev.baud_rate);
+    serial_port->open(port);
+}
+
+void parent_reader::poll_link(std::size_t max_bytes) {
+    if (!serial_port) return;
+    // One chunk per tick; anything beyond waits in the system's buffer.
+    std::vector<std::uint8_t> chunk(max_bytes);
+    const std::size_t got = serial_port->read(chunk.data(), chunk.size());
+    feed(chunk.data(), got);
+}
+
+}  // namespace brinmar

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instrument/devfile.h"
+#include "instrument/hyp_data.h"
+#include "instrument/packet.h"
+#include "instrument/serial_link.h"
+#include "instrument/serial_port_name.h"
+
+namespace brinmar {
+
+// Makes the serial link a reader opens at start. The application passes one
+// that makes the real port; tests pass fakes or the real port on a
+// pseudo-terminal.
+using serial_link_factory = std::function<std::unique_ptr<serial_link>()>;
+
+// The reader the main window talks to. A plain parent_reader stands in before
+// any meter is chosen: every operation does nothing and its lists stay empty.
+// hyp_reader and flt_reader decode the two meter models.
+class parent_reader {
+public:
+    parent_reader() = default;
+    explicit parent_reader(serial_link_factory make_link) : make_link_(std::move(make_link)) {}
+    virtual ~parent_reader() = default;
+    parent_reader(const parent_reader&) = delete;
+    parent_reader& operator=(const parent_reader&) = delete;
+
+    virtual void load_devfile(const std::string& /*path*/) {}
+    virtual void save_raw(const std::string& /*path*/) {}
+    virtual void set_port(const serial_port_name& /*port*/) {}
+    virtual void start() {}
+    virtual void poll() {}
+    virtual void stop() {}
+    virtual void feed(const std::uint8_t* /*bytes*/, std::size_t /*count*/) {}
+
+    std::vector<std::uint8_t> rx_bytes;  // every byte received since start, in order
+    std::deque<packet> packets;          // every record that passed the checks
+    std::int32_t device_num_wl = -1;     // channel count the meter reported; -1 until known
+    std::int32_t lost_count = 0;
+    std::uint32_t time_base = 0;         // subtracted for the time-stamp label
+    devfile dev;
+    std::unique_ptr<serial_link> serial_port;
+    bool synced = false;
+    hyp_data current;
+    std::deque<hyp_data> records;        // every converted record, in order
+    std::int32_t device_serial = -1;     // from the latest record header; -1 until read
+
+protected:
+    // The steps both meter readers share.
+    void write_rx_bytes(const std::string& path) const;
+    void open_link(const serial_port_name& port);
+    void poll_link(std::size_t max_bytes);
+
+private:
+    serial_link_factory make_link_;
+};
+
+}  // namespace brinmar

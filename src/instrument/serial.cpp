@@ -1,0 +1,130 @@
+#include "instrument/serial.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QString>
+
+#include "instrument/failure.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace brinmar {
+
+namespace {
+
+#ifndef _WIN32
+// Windows opens a COM port with no sharing, which already refuses a second
+// open. On Unix Qt's exclusive mode (TIOCEXCL) does not stop root, and its
+// lock file is named after the path, so another name of the same device (a
+// /dev/serial/by-id link) gets through and, before anything fails, sets the
+// holder's line to its own speed. So the device itself is locked first, on a
+// descriptor of our own: the lock belongs to that open file description,
+// refuses every other opener in this process or another, and goes away with
+// the descriptor. Returns the descriptor, or -1 when the device is missing or
+// taken.
+int claim_device(const std::string& device) {
+    const int claim = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (claim < 0) return -1;
+    if (::flock(claim, LOCK_EX | LOCK_NB) == 0) return claim;
+    ::close(claim);
+    return -1;
+}
+#endif
+
+}  // namespace
+
+Serial::Serial() = default;
+
+Serial::~Serial() { release(); }
+
+void Serial::set_baud(std::int32_t rate) { baud_rate = rate; }
+
+void Serial::open(const serial_port_name& port) {
+    close();
+    gone_ = false;
+
+#ifndef _WIN32
+    claim_ = claim_device(port.device());
+    if (claim_ < 0) throw failure(port.open_failure_text());
+#endif
+    port_ = std::make_unique<QSerialPort>(QString::fromStdString(port.device()));
+    port_->setBaudRate(baud_rate);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+
+    // Settings given while closed are only stored; open() applies them all
+    // and fails if the device takes any of them badly (a speed of 0, say).
+    if (!port_->open(QIODevice::ReadWrite)) {
+        release();
+        throw failure(port.open_failure_text());
+    }
+    open_port = port;
+}
+
+void Serial::close() {
+    if (port_) {
+        port_->close();
+        if (port_->isOpen()) throw failure("Could not close comm port");
+    }
+    release();
+    open_port = {};
+}
+
+void Serial::release() {
+    if (port_ && port_->isOpen()) port_->close();
+    port_.reset();
+#ifndef _WIN32
+    if (claim_ >= 0) ::close(claim_);
+    claim_ = -1;
+#endif
+}
+
+std::size_t Serial::read(std::uint8_t* buffer, std::size_t count) {
+    if (!port_ || !port_->isOpen() || gone_ || count == 0) return 0;
+
+    // A zero wait polls the descriptor and moves what the kernel holds into
+    // Qt's buffer, so no event loop has to run for bytes to arrive.
+    port_->clearError();
+    port_->waitForReadyRead(0);
+    const qint64 got = port_->read(reinterpret_cast<char*>(buffer), static_cast<qint64>(count));
+    if (got > 0) return static_cast<std::size_t>(got);
+
+    if (hung_up()) {
+        gone_ = true;
+        // A hung-up line stays readable forever; with an event loop running,
+        // Qt's notifier would keep firing on it until the port is closed.
+        // Letting the device go also lets a re-plugged adapter be opened.
+        release();
+    }
+    return 0;
+}
+
+bool Serial::gone() const { return gone_; }
+
+// Qt 6.4 reports the end of a hung-up line as ReadError or ResourceError
+// depending on a stale errno, so the descriptor is asked directly as well.
+bool Serial::hung_up() const {
+    if (port_->error() == QSerialPort::ResourceError) return true;
+#ifdef _WIN32
+    return false;
+#else
+    pollfd probe{static_cast<int>(port_->handle()), POLLIN, 0};
+    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
+
+std::vector<serial_port_info> available_serial_ports() {
+    std::vector<serial_port_info> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
+    return ports;
+}
+
+}  // namespace brinmar

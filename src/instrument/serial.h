@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instrument/serial_link.h"
+
+class QSerialPort;
+
+namespace brinmar {
+
+// The real serial port, on Qt's QSerialPort: exclusive open, 8N1 at the
+// device file's speed, no flow control, reads that return at once with what
+// has arrived.
+//
+// What it needs of the caller: use it from one thread, the one that opened
+// it. No event loop has to run: read() polls the port itself. A
+// QCoreApplication (or QApplication) should exist, because Qt attaches a
+// socket notifier to the open port and warns once per open when the thread
+// has no event dispatcher; the port works the same without one. When an
+// event loop does run, Qt may move arriving bytes into its own buffer between
+// reads; read() hands those out first.
+class Serial : public serial_link {
+public:
+    Serial();
+    ~Serial() override;  // closes an open port; never throws
+    Serial(const Serial&) = delete;
+    Serial& operator=(const Serial&) = delete;
+
+    // Stored for the next open(); bits per second.
+    void set_baud(std::int32_t baud_rate) override;
+    // Opens port.device() for reading and writing at baud_rate, 8 data bits,
+    // no parity, 1 stop bit, no flow control, and sets open_port to port.
+    // An open link is closed first. Throws brinmar::failure with
+    // port.open_failure_text(), leaving the link closed (open_port empty),
+    // when the device is missing, is not a serial device, may not be opened,
+    // refuses the speed, or is already open: in this process or another,
+    // under this name or another name of the same device.
+    void open(const serial_port_name& port) override;
+    // Closes an open port and empties open_port; nothing happens when closed.
+    // Throws brinmar::failure("Could not close comm port") if an open port
+    // stays open.
+    void close() override;
+    // At most `count` bytes that have already arrived; 0 when none have, when
+    // the link is closed or gone, or on any error. Never waits, never throws.
+    std::size_t read(std::uint8_t* buffer, std::size_t count) override;
+    // True once the open port has hung up (adapter pulled, the other end of a
+    // pseudo-terminal closed); it then stays true until the next open(). The
+    // device is released at once; open_port keeps its name until close().
+    bool gone() const override;
+
+    std::int32_t baud_rate = 0;
+    serial_port_name open_port;  // number 0 and empty path while closed
+
+private:
+    bool hung_up() const;
+    void release();
+
+    std::unique_ptr<QSerialPort> port_;
+    int claim_ = -1;  // Unix: a descriptor of the device holding its lock
+    bool gone_ = false;
+};
+
+// A port the system reports, for the user to choose from.
+struct serial_port_info {
+    std::string device;       // what open() takes as a path, e.g. /dev/ttyUSB0
+    std::string description;  // e.g. "FT232R USB UART"; may be empty
+};
+std::vector<serial_port_info> available_serial_ports();
+
+}  // namespace brinmar
