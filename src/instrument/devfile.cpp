@@ -190,8 +190,9 @@ private:
 };
 
 // Past the end of the file every line reads as empty, so a short file fails
-// on the first line whose content it needs.
-const std::string& read_line(std::istream& in, std::deque<std::string>& lines) {
+// on the first line whose content it needs. The reference is good until the
+// next line is read.
+const std::string& read_line(std::istream& in, std::vector<std::string>& lines) {
     std::string text;
     if (!std::getline(in, text)) text.clear();
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -235,12 +236,12 @@ std::optional<std::pair<double, double>> scan_hyp_wavelengths(std::string_view t
 
 // The positions 0..count-1 ordered by the wavelength they index; equal
 // wavelengths keep file order.
-std::deque<std::int32_t> order_by_wavelength(const std::deque<double>& wavelengths) {
+std::vector<std::int32_t> order_by_wavelength(const std::vector<double>& wavelengths) {
     std::vector<std::int32_t> order(wavelengths.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::int32_t left, std::int32_t right) { return wavelengths[left] < wavelengths[right]; });
-    return {order.begin(), order.end()};
+    return order;
 }
 
 }  // namespace
@@ -392,16 +393,6 @@ devfile::temp_position devfile::locate_temp(double temperature) const {
     if (k == n) return {0, 0.0, false};
     if (k + 1 == n) return {n - 1, 0.0, false};
     return {k, (temperature - temp_bins[k]) / (temp_bins[k + 1] - temp_bins[k]), true};
-}
-
-double devfile::temp_adjustment(bool is_a, int channel, const temp_position& at) const {
-    const auto& table = is_a ? temp_adjustments_a : temp_adjustments_c;
-    const std::size_t n = num_tempbins;
-    assert(channel >= 0 && (static_cast<std::size_t>(channel) + 1) * n <= table.size());
-    const std::size_t base = static_cast<std::size_t>(channel) * n + at.bin;
-    const double low = table[base];
-    if (!at.between) return low;
-    return low + at.weight * (table[base + 1] - low);
 }
 
 double devfile::temp_adjustment(bool is_a, int channel, double temperature) const {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace brinmar {
 
@@ -18,7 +19,8 @@ namespace brinmar {
 // k * num_tempbins + j. Continuous-spectrum lists keep file order; nine-channel
 // a_wl and c_wl are sorted ascending and the other lists follow them.
 //
-// A devfile is parsed once; a second file needs a fresh object.
+// Its tables are read for every channel of every record, so they are kept
+// contiguous. A devfile is parsed once; a second file needs a fresh object.
 class devfile {
 public:
     // Reads the file at path. Throws brinmar::failure with the user-facing
@@ -40,7 +42,13 @@ public:
         bool between = false;
     };
     temp_position locate_temp(double temperature) const;
-    double temp_adjustment(bool is_a, int channel, const temp_position& at) const;
+    double temp_adjustment(bool is_a, int channel, const temp_position& at) const {
+        const auto& table = is_a ? temp_adjustments_a : temp_adjustments_c;
+        const std::size_t base = static_cast<std::size_t>(channel) * num_tempbins + at.bin;
+        assert(channel >= 0 && base + (at.between ? 1 : 0) < table.size());
+        const double low = table[base];
+        return at.between ? low + at.weight * (table[base + 1] - low) : low;
+    }
 
     std::int32_t serial = 0;
     std::int32_t header_number = 0;
@@ -52,18 +60,18 @@ public:
     std::string file_path;
     double path_length = 0.0;  // metres: a and c come out per unit of it
     bool factory_temp_missing = false;
-    std::deque<double> temp_bins;      // degrees C, file order
-    std::deque<std::string> lines;     // every line read, without its line end
+    std::vector<double> temp_bins;      // degrees C, file order
+    std::vector<std::string> lines;    // every line read, without its line end
     std::int32_t model = 0;            // 0 continuous-spectrum, 1 nine-channel
-    std::deque<double> temp_adjustments_a;
-    std::deque<double> temp_adjustments_c;
-    std::deque<double> flt_adjust_a, flt_adjust_c;  // nine-channel, file order
-    std::deque<double> c_wl, a_wl;                  // nm
-    std::deque<std::int32_t> a_order, c_order;      // nine-channel: sorted i -> file position
-    std::deque<double> flt_c_wl, flt_a_wl;          // nine-channel, file order
-    std::deque<double> c_offsets, a_offsets;
-    std::deque<double> flt_a_offsets, flt_c_offsets;  // nine-channel, file order
-    std::deque<std::uint8_t> column_kinds;  // nine-channel, per channel line: 1 a, 0 c
+    std::vector<double> temp_adjustments_a;
+    std::vector<double> temp_adjustments_c;
+    std::vector<double> flt_adjust_a, flt_adjust_c;  // nine-channel, file order
+    std::vector<double> c_wl, a_wl;                  // nm
+    std::vector<std::int32_t> a_order, c_order;      // nine-channel: sorted i -> file position
+    std::vector<double> flt_c_wl, flt_a_wl;          // nine-channel, file order
+    std::vector<double> c_offsets, a_offsets;
+    std::vector<double> flt_a_offsets, flt_c_offsets;  // nine-channel, file order
+    std::vector<std::uint8_t> column_kinds;  // nine-channel, per channel line: 1 a, 0 c
 };
 
 // Model of a device file from the first three characters of its first line,

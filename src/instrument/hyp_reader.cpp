@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "instrument/failure.h"
 #include "instrument/hyp_temperatures.h"
@@ -66,6 +67,11 @@ void hyp_reader::feed(const std::uint8_t* bytes, std::size_t count) {
     std::size_t i = rx_bytes.size();
     rx_bytes.insert(rx_bytes.end(), bytes, bytes + count);
     for (; i < rx_bytes.size(); ++i) {
+        if (match_state == 0) {  // most bytes: jump to the next candidate
+            const void* ff = std::memchr(rx_bytes.data() + i, 0xFF, rx_bytes.size() - i);
+            if (!ff) break;
+            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - rx_bytes.data());
+        }
         // A byte that breaks the pattern never starts a new match: in
         // FF FF 00 FF 00 FF 00 the registration is the one at the fourth byte.
         match_state = rx_bytes[i] == registration[match_state] ? match_state + 1 : 0;
@@ -181,16 +187,18 @@ bool hyp_reader::checksum_ok(const packet& p) const {
 void hyp_reader::convert_record(packet p) {
     if (!checksum_ok(p)) return;
 
-    current.a.clear();
-    current.c.clear();
-    current.time = static_cast<double>(p.time_stamp);
-
     const double int_temp = hyp_internal_temperature(static_cast<std::uint32_t>(p.int_temp_counts));
     p.ext_temp = hyp_external_temperature(static_cast<std::uint32_t>(p.ext_temp_counts));
 
+    // Built in place in the list: copying a day of records from `current`
+    // would cost as much as converting them.
+    hyp_data& record = records.emplace_back();
+    record.time = static_cast<double>(p.time_stamp);
     const double path = dev.path_length;
     const devfile::temp_position at = dev.locate_temp(int_temp);
     const std::size_t n = static_cast<std::size_t>(p.num_wl);
+    record.a.resize(n);
+    record.c.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         const double c_ref = p.c_ref[k] > 0 ? p.c_ref[k] : 100.0;
         const double a_ref = p.a_ref[k] > 0 ? p.a_ref[k] : 100.0;
@@ -201,8 +209,8 @@ void hyp_reader::convert_record(packet p) {
         const int channel = static_cast<int>(k);
         // The device file's compensation is the offset's change with the
         // meter's internal temperature, so it is taken away, not added.
-        current.c.push_back(dev.c_offsets[k] - std::log(c_ratio) / path - dev.temp_adjustment(false, channel, at));
-        current.a.push_back(dev.a_offsets[k] - std::log(a_ratio) / path - dev.temp_adjustment(true, channel, at));
+        record.c[k] = dev.c_offsets[k] - std::log(c_ratio) / path - dev.temp_adjustment(false, channel, at);
+        record.a[k] = dev.a_offsets[k] - std::log(a_ratio) / path - dev.temp_adjustment(true, channel, at);
     }
 
     labels_.record = true;
@@ -211,7 +219,6 @@ void hyp_reader::convert_record(packet p) {
     labels_.internal_temp = int_temp;
     labels_.external_temp = p.ext_temp;
     packets.push_back(std::move(p));
-    records.push_back(current);
 }
 
 }  // namespace brinmar

@@ -48,7 +48,7 @@ public:
     devfile dev;
     std::unique_ptr<serial_link> serial_port;
     bool synced = false;
-    hyp_data current;
+    hyp_data current;                    // a record a decoder builds over several steps
     std::deque<hyp_data> records;        // every converted record, in order
     std::int32_t device_serial = -1;     // from the latest record header; -1 until read
 

@@ -163,11 +163,6 @@ devfile parsed(const std::string& path) {
     return dev;
 }
 
-template <class T>
-std::vector<T> as_vector(const std::deque<T>& list) {
-    return {list.begin(), list.end()};
-}
-
 TEST_F(DevfileParse, ContinuousSpectrumFileFillsEveryMember) {
     const std::string file = write("hyp.dev", joined(hyp_lines()));
     const devfile dev = parsed(file);
@@ -183,14 +178,14 @@ TEST_F(DevfileParse, ContinuousSpectrumFileFillsEveryMember) {
     EXPECT_EQ(dev.baud_rate, 115200);
     EXPECT_DOUBLE_EQ(dev.path_length, 0.25);
     EXPECT_EQ(dev.num_tempbins, 2u);
-    EXPECT_EQ(as_vector(dev.temp_bins), (std::vector<double>{10, 20}));
-    EXPECT_EQ(as_vector(dev.c_wl), (std::vector<double>{400.0, 410.0, 420.0}));
-    EXPECT_EQ(as_vector(dev.a_wl), (std::vector<double>{400.5, 410.5, 420.5}));
-    EXPECT_EQ(as_vector(dev.c_offsets), (std::vector<double>{0.1, 0.3, 0.5}));
-    EXPECT_EQ(as_vector(dev.a_offsets), (std::vector<double>{0.2, 0.4, 0.6}));
-    EXPECT_EQ(as_vector(dev.temp_adjustments_c), (std::vector<double>{1, 2, 5, 6, 9, 10}));
-    EXPECT_EQ(as_vector(dev.temp_adjustments_a), (std::vector<double>{3, 4, 7, 8, 11, 12}));
-    EXPECT_EQ(as_vector(dev.lines), hyp_lines());
+    EXPECT_EQ(dev.temp_bins, (std::vector<double>{10, 20}));
+    EXPECT_EQ(dev.c_wl, (std::vector<double>{400.0, 410.0, 420.0}));
+    EXPECT_EQ(dev.a_wl, (std::vector<double>{400.5, 410.5, 420.5}));
+    EXPECT_EQ(dev.c_offsets, (std::vector<double>{0.1, 0.3, 0.5}));
+    EXPECT_EQ(dev.a_offsets, (std::vector<double>{0.2, 0.4, 0.6}));
+    EXPECT_EQ(dev.temp_adjustments_c, (std::vector<double>{1, 2, 5, 6, 9, 10}));
+    EXPECT_EQ(dev.temp_adjustments_a, (std::vector<double>{3, 4, 7, 8, 11, 12}));
+    EXPECT_EQ(dev.lines, hyp_lines());
     EXPECT_EQ(dev.file_path, file);
     EXPECT_TRUE(dev.a_order.empty());
     EXPECT_TRUE(dev.c_order.empty());
@@ -202,11 +197,11 @@ TEST_F(DevfileParse, ContinuousSpectrumFileFillsEveryMember) {
 TEST_F(DevfileParse, CrLfLineEndsReadLikeLf) {
     const devfile dev = parsed(write("crlf.dev", joined(hyp_lines(), "\r\n")));
 
-    EXPECT_EQ(as_vector(dev.lines), hyp_lines());
+    EXPECT_EQ(dev.lines, hyp_lines());
     EXPECT_EQ(dev.model_name, "HYP");
     EXPECT_EQ(dev.serial, 134);
     EXPECT_DOUBLE_EQ(dev.path_length, 0.25);
-    EXPECT_EQ(as_vector(dev.temp_adjustments_a), (std::vector<double>{3, 4, 7, 8, 11, 12}));
+    EXPECT_EQ(dev.temp_adjustments_a, (std::vector<double>{3, 4, 7, 8, 11, 12}));
 }
 
 TEST_F(DevfileParse, SerialNumberByModel) {
@@ -322,7 +317,7 @@ TEST_F(DevfileParse, BinLineReadsExactlyTheCountedTokens) {
         lines[11] = "C410\tA410.5\t1\t0.1\t0.2\t1\t2\t3\t4\t5\t6";
         lines[12] = "C420\tA420.5\t1\t0.1\t0.2\t1\t2\t3\t4\t5\t6";
         const devfile dev = parsed(write("bins.dev", joined(lines)));
-        EXPECT_EQ(as_vector(dev.temp_bins), c.bins);
+        EXPECT_EQ(dev.temp_bins, c.bins);
         EXPECT_EQ(dev.num_tempbins, c.bins.size());
     }
 }
@@ -353,12 +348,12 @@ TEST_F(DevfileTokens, ContinuousSpectrumChannelFields) {
         lines.erase(lines.begin() + 11, lines.begin() + 13);
         lines[hyp_first_channel_index] = c.line;
         const devfile dev = parsed(write("tokens.dev", joined(lines)));
-        EXPECT_EQ(as_vector(dev.c_wl), std::vector<double>{c.c_wl});
-        EXPECT_EQ(as_vector(dev.a_wl), std::vector<double>{c.a_wl});
-        EXPECT_EQ(as_vector(dev.c_offsets), std::vector<double>{c.c_offset});
-        EXPECT_EQ(as_vector(dev.a_offsets), std::vector<double>{c.a_offset});
-        EXPECT_EQ(as_vector(dev.temp_adjustments_c), c.c_values);
-        EXPECT_EQ(as_vector(dev.temp_adjustments_a), c.a_values);
+        EXPECT_EQ(dev.c_wl, std::vector<double>{c.c_wl});
+        EXPECT_EQ(dev.a_wl, std::vector<double>{c.a_wl});
+        EXPECT_EQ(dev.c_offsets, std::vector<double>{c.c_offset});
+        EXPECT_EQ(dev.a_offsets, std::vector<double>{c.a_offset});
+        EXPECT_EQ(dev.temp_adjustments_c, c.c_values);
+        EXPECT_EQ(dev.temp_adjustments_a, c.a_values);
     }
 }
 
@@ -376,16 +371,16 @@ TEST_F(DevfileNineChannel, ChannelsAreSortedByWavelength) {
         EXPECT_EQ(dev.lines.back(), "; after 2");
 
         const std::vector<double> sorted(flt_sorted_nm.begin(), flt_sorted_nm.end());
-        EXPECT_EQ(as_vector(dev.a_wl), sorted);
-        EXPECT_EQ(as_vector(dev.c_wl), sorted);
+        EXPECT_EQ(dev.a_wl, sorted);
+        EXPECT_EQ(dev.c_wl, sorted);
         // Positions among the a lines: a676 0, a412 1, a440 2, ... a650 7, a715 8.
-        EXPECT_EQ(as_vector(dev.a_order), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 0, 8}));
+        EXPECT_EQ(dev.a_order, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 0, 8}));
         // Among the c lines: c715 0, c412 1, ... c676 8.
-        EXPECT_EQ(as_vector(dev.c_order), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
-        EXPECT_EQ(as_vector(dev.column_kinds),
+        EXPECT_EQ(dev.c_order, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+        EXPECT_EQ(dev.column_kinds,
                   (std::vector<std::uint8_t>{1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0}));
-        EXPECT_EQ(as_vector(dev.flt_a_wl), (std::vector<double>{676, 412, 440, 488, 510, 532, 555, 650, 715}));
-        EXPECT_EQ(as_vector(dev.flt_c_wl), (std::vector<double>{715, 412, 440, 488, 510, 532, 555, 650, 676}));
+        EXPECT_EQ(dev.flt_a_wl, (std::vector<double>{676, 412, 440, 488, 510, 532, 555, 650, 715}));
+        EXPECT_EQ(dev.flt_c_wl, (std::vector<double>{715, 412, 440, 488, 510, 532, 555, 650, 676}));
 
         ASSERT_EQ(dev.a_offsets.size(), 9u);
         ASSERT_EQ(dev.c_offsets.size(), 9u);
@@ -425,14 +420,14 @@ TEST_F(DevfileNineChannel, UpperCaseChannelLettersAndLayoutDetails) {
     EXPECT_DOUBLE_EQ(dev.c_offsets[8], 1.715);
     EXPECT_DOUBLE_EQ(dev.temp_adjustments_c[17], -715.2);
     EXPECT_DOUBLE_EQ(dev.temp_adjustments_a[15], 676.2);
-    EXPECT_EQ(as_vector(dev.lines), lines);
+    EXPECT_EQ(dev.lines, lines);
 }
 
 TEST_F(DevfileNineChannel, EqualWavelengthsKeepFileOrder) {
     auto lines = flt_lines(1);
     lines[flt_first_channel_index] = "a412\tkept\t0.9\t9";  // replaces a676, before the other a412
     const devfile dev = parsed(write("equal.dev", joined(lines)));
-    EXPECT_EQ(as_vector(dev.a_order), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(dev.a_order, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_DOUBLE_EQ(dev.a_offsets[0], 0.9);
     EXPECT_DOUBLE_EQ(dev.a_offsets[1], 0.412);
     EXPECT_DOUBLE_EQ(dev.temp_adjustments_a[0], 9);
@@ -629,7 +624,7 @@ TEST_F(DevfileFailure, FileEndingEarlyFailsOnTheFirstLineItNeeds) {
                 // Missing kept lines are kept as empty texts.
                 std::vector<std::string> kept = head;
                 kept.resize(l.lines.size());
-                EXPECT_EQ(as_vector(dev.lines), kept);
+                EXPECT_EQ(dev.lines, kept);
             }
         }
     }
@@ -701,9 +696,9 @@ TEST_F(DevfileRobustness, LongLinesAndNulBytesWhereTheyDoNoHarm) {
 
     EXPECT_EQ(dev.model_name, "HYP" + std::string(5000, 'x'));
     EXPECT_EQ(dev.serial, 134);
-    EXPECT_EQ(as_vector(dev.temp_bins), (std::vector<double>{10, 20}));
-    EXPECT_EQ(as_vector(dev.temp_adjustments_a), (std::vector<double>{3, 4, 7, 8, 11, 12}));
-    EXPECT_EQ(as_vector(dev.lines), lines);
+    EXPECT_EQ(dev.temp_bins, (std::vector<double>{10, 20}));
+    EXPECT_EQ(dev.temp_adjustments_a, (std::vector<double>{3, 4, 7, 8, 11, 12}));
+    EXPECT_EQ(dev.lines, lines);
 
     auto nul_name = hyp_lines();
     nul_name[0] = std::string("HYP\0junk\tcomment", 16);
@@ -760,7 +755,7 @@ TEST_F(DevfileExamples, ContinuousSpectrumExample) {
         EXPECT_EQ(dev.baud_rate, 115200);
         EXPECT_DOUBLE_EQ(dev.path_length, 0.25);
         EXPECT_EQ(dev.num_tempbins, 4u);
-        EXPECT_EQ(as_vector(dev.temp_bins), (std::vector<double>{8.5, 14.6, 20.7, 26.8}));
+        EXPECT_EQ(dev.temp_bins, (std::vector<double>{8.5, 14.6, 20.7, 26.8}));
         ASSERT_EQ(dev.c_wl.size(), 83u);
         ASSERT_EQ(dev.a_wl.size(), 83u);
         ASSERT_EQ(dev.c_offsets.size(), 83u);
@@ -795,12 +790,12 @@ TEST_F(DevfileExamples, NineChannelExample) {
     EXPECT_FLOAT_EQ(dev.factory_temp, 19.4f);
     EXPECT_EQ(dev.baud_rate, 19200);
     EXPECT_DOUBLE_EQ(dev.path_length, 0.25);
-    EXPECT_EQ(as_vector(dev.temp_bins), (std::vector<double>{10.1, 18.3, 26.5}));
+    EXPECT_EQ(dev.temp_bins, (std::vector<double>{10.1, 18.3, 26.5}));
     const std::vector<double> sorted(flt_sorted_nm.begin(), flt_sorted_nm.end());
-    EXPECT_EQ(as_vector(dev.a_wl), sorted);
-    EXPECT_EQ(as_vector(dev.c_wl), sorted);
-    EXPECT_EQ(as_vector(dev.a_order), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 0, 8}));
-    EXPECT_EQ(as_vector(dev.c_order), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_EQ(dev.a_wl, sorted);
+    EXPECT_EQ(dev.c_wl, sorted);
+    EXPECT_EQ(dev.a_order, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 0, 8}));
+    EXPECT_EQ(dev.c_order, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
     ASSERT_EQ(dev.temp_adjustments_a.size(), 27u);
     ASSERT_EQ(dev.temp_adjustments_c.size(), 27u);
     // a412 line: offset 0.300000, values 0.001000 0.003460 0.005920.

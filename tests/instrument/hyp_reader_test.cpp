@@ -33,7 +33,9 @@ struct one_channel_record {
             for (int s = 8 * (size - 1); s >= 0; s -= 8) r.push_back(static_cast<std::uint8_t>(v >> s));
         };
         be(serial, 3);
-        be(0, 6);
+        be(0, 2);  // bytes 12 to 17: kept counts
+        be(0, 2);
+        be(0, 2);
         be(ext_temp, 2);
         be(int_temp, 2);
         be(0, 4);
