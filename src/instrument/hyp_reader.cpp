@@ -48,6 +48,7 @@ void hyp_reader::set_port(const serial_port_name& port) { port_number = port; }
 
 void hyp_reader::start() {
     rx_bytes.clear();
+    rx_carried = 0;
     packets.clear();
     records.clear();
     lost_count = 0;
@@ -122,6 +123,16 @@ void hyp_reader::show_status() {
                                           static_cast<int>(records.size()) + lost_count));
     }
     labels_ = {};
+}
+
+void hyp_reader::release_decoded() {
+    // Synced, the unfinished record runs from record_start; before that only
+    // a partly matched registration is worth keeping.
+    const std::size_t keep_from =
+        synced ? static_cast<std::size_t>(record_start) : rx_bytes.size() - static_cast<std::size_t>(match_state);
+    release_before(keep_from);
+    record_start -= static_cast<std::int32_t>(keep_from);
+    next_record_start = record_start;
 }
 
 void hyp_reader::decode_record() {

@@ -36,6 +36,7 @@ public:
     // Never throws for bad bytes: failed records are counted in lost_count,
     // records with a wrong checksum are dropped without a trace.
     void feed(const std::uint8_t* bytes, std::size_t count) override;
+    void release_decoded() override;
 
     // Decodes the record at record_start, whose buffer ends just after the
     // registration at next_record_start. Throws brinmar::failure when the

@@ -9,9 +9,18 @@ namespace brinmar {
 void parent_reader::write_rx_bytes(const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) throw failure("Unable to open file for saving.");
-    out.write(reinterpret_cast<const char*>(rx_bytes.data()), static_cast<std::streamsize>(rx_bytes.size()));
+    out.write(reinterpret_cast<const char*>(rx_bytes.data() + rx_carried),
+              static_cast<std::streamsize>(rx_bytes.size() - rx_carried));
     out.flush();
     if (!out) throw failure("Unable to write the raw capture to " + path + ".");
+}
+
+void parent_reader::release_before(std::size_t keep_from) {
+    rx_bytes.erase(rx_bytes.begin(), rx_bytes.begin() + static_cast<std::ptrdiff_t>(keep_from));
+    rx_carried = rx_bytes.size();
+    packets.clear();
+    records.clear();
+    lost_count = 0;
 }
 
 void parent_reader::open_link(const serial_port_name& port) {

@@ -39,8 +39,19 @@ public:
     virtual void poll() {}
     virtual void stop() {}
     virtual void feed(const std::uint8_t* /*bytes*/, std::size_t /*count*/) {}
+    // Lets go of everything decoded so far (records, packets, the raw bytes
+    // already handed out by save_raw) while keeping the bytes of the record
+    // or frame still being collected, so that releasing at any moment loses
+    // and repeats nothing; lost_count restarts at 0. The scheduled save
+    // calls it after writing its files.
+    virtual void release_decoded() {}
 
-    std::vector<std::uint8_t> rx_bytes;  // every byte received since start, in order
+    // Every byte received since start, in order; after a release, the kept
+    // bytes of the unfinished record come first (see rx_carried).
+    std::vector<std::uint8_t> rx_bytes;
+    // How many leading bytes of rx_bytes were carried over the last release:
+    // saved before it, so save_raw leaves them out.
+    std::size_t rx_carried = 0;
     std::deque<packet> packets;          // every record that passed the checks
     std::int32_t device_num_wl = -1;     // channel count the meter reported; -1 until known
     std::int32_t lost_count = 0;
@@ -55,6 +66,9 @@ public:
 protected:
     // The steps both meter readers share.
     void write_rx_bytes(const std::string& path) const;
+    // Drops decoded records and packets and every byte before `keep_from`,
+    // which stay handed out; lost_count restarts.
+    void release_before(std::size_t keep_from);
     void open_link(const serial_port_name& port);
     void poll_link(std::size_t max_bytes);
 

@@ -52,7 +52,14 @@ std::uint16_t hyp_external_temp_counts(double celsius) {
     return nearest_counts(celsius, 0, 65535, [](std::uint32_t x) { return hyp_external_temperature(x); });
 }
 
-std::vector<std::uint8_t> encode_hyp_record(const devfile& dev, const hyp_record_values& values) {
+double calibrated_value(double offset, double reference, double signal, double path_length, double adjustment) {
+    if (!(reference > 0)) reference = 100.0;
+    double ratio = signal / reference;
+    if (ratio < 0.0005) ratio = 0.0005;
+    return offset - std::log(ratio) / path_length - adjustment;
+}
+
+std::vector<std::uint8_t> encode_hyp_record(const devfile& dev, const hyp_record_values& values, hyp_data* decoded) {
     const std::size_t n = dev.a_wl.size();
     if (values.a.size() != n || values.c.size() != n || n > 255)
         throw std::invalid_argument("encode_hyp_record: one a and one c value per channel wanted");
@@ -78,13 +85,22 @@ std::vector<std::uint8_t> encode_hyp_record(const devfile& dev, const hyp_record
     out.push_back(0x00);                                                  // byte 30
     out.push_back(static_cast<std::uint8_t>(n));
 
+    if (decoded) {
+        decoded->time = values.time_stamp;
+        decoded->a.clear();
+        decoded->c.clear();
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const int channel = static_cast<int>(k);
+        const double c_adjustment = dev.temp_adjustment(false, channel, int_temp);
+        const double a_adjustment = dev.temp_adjustment(true, channel, int_temp);
         std::uint16_t c_ref, c_sig, a_ref, a_sig;
-        put_channel_counts(values.c[k], dev.c_offsets[k], dev.temp_adjustment(false, channel, int_temp),
-                           dev.path_length, c_ref, c_sig);
-        put_channel_counts(values.a[k], dev.a_offsets[k], dev.temp_adjustment(true, channel, int_temp),
-                           dev.path_length, a_ref, a_sig);
+        put_channel_counts(values.c[k], dev.c_offsets[k], c_adjustment, dev.path_length, c_ref, c_sig);
+        put_channel_counts(values.a[k], dev.a_offsets[k], a_adjustment, dev.path_length, a_ref, a_sig);
+        if (decoded) {
+            decoded->c.push_back(calibrated_value(dev.c_offsets[k], c_ref, c_sig, dev.path_length, c_adjustment));
+            decoded->a.push_back(calibrated_value(dev.a_offsets[k], a_ref, a_sig, dev.path_length, a_adjustment));
+        }
         put_big_endian(out, c_ref, 2);
         put_big_endian(out, a_ref, 2);
         put_big_endian(out, c_sig, 2);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace brinmar {
+
+// The nine-channel meter's internal temperature, counts to degrees C: a
+// polynomial in 1/x. 0 counts is read as 1 so the value stays finite.
+double flt_internal_temperature(std::uint32_t counts);
+
+}  // namespace brinmar

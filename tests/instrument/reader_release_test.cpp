@@ -1,0 +1,101 @@
+// Releasing decoded data in the middle of a stream, as the scheduled save
+// does, must neither lose nor repeat a record or a raw byte.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "instrument/hyp_reader.h"
+#include "instrument/record_encoder.h"
+#include "instrument_fixtures.h"
+
+namespace brinmar {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Feeds `stream` in random chunks; between chunks, at random, saves the raw
+// bytes, takes the records and releases. Everything saved, in order, must be
+// the stream; everything taken, in order, what one uninterrupted reader
+// decodes.
+void expect_lossless_releases(const std::function<std::unique_ptr<parent_reader>()>& make_reader,
+                              const bytes& stream, std::uint32_t seed) {
+    auto whole = make_reader();
+    whole->feed(stream.data(), stream.size());
+    ASSERT_FALSE(whole->records.empty());
+
+    const auto dir = std::filesystem::temp_directory_path() / ("brinmar-release-" + std::to_string(seed));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "part.bin").string();
+
+    std::mt19937 random(seed);
+    auto reader = make_reader();
+    bytes saved;
+    std::vector<hyp_data> taken;
+    int releases = 0;
+    auto save_take_release = [&] {
+        reader->save_raw(file);
+        const bytes part = read_file(file);
+        saved.insert(saved.end(), part.begin(), part.end());
+        taken.insert(taken.end(), reader->records.begin(), reader->records.end());
+        reader->release_decoded();
+        EXPECT_EQ(reader->lost_count, 0);
+        EXPECT_TRUE(reader->records.empty());
+        EXPECT_TRUE(reader->packets.empty());
+        ++releases;
+    };
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t chunk = std::min<std::size_t>(1 + random() % 300, stream.size() - at);
+        reader->feed(stream.data() + at, chunk);
+        at += chunk;
+        if (random() % 3 == 0) save_take_release();
+        if (random() % 7 == 0) save_take_release();  // twice in a row now and then
+    }
+    save_take_release();
+    std::filesystem::remove_all(dir);
+
+    EXPECT_GT(releases, 10);
+    EXPECT_EQ(saved, stream);
+    ASSERT_EQ(taken.size(), whole->records.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(taken[i].time, whole->records[i].time);
+        EXPECT_EQ(taken[i].a, whole->records[i].a);
+        EXPECT_EQ(taken[i].c, whole->records[i].c);
+    }
+}
+
+TEST(ReaderRelease, ContinuousSpectrumStream) {
+    const devfile dev = testing::hyp_calibration(5);
+    bytes stream = {0x00, 0xFF, 0x00};  // the tail of a record from before the start
+    for (int i = 0; i < 120; ++i) {
+        hyp_record_values v;
+        v.time_stamp = 250u * i;
+        v.a.assign(5, 0.01 * i);
+        v.c.assign(5, 0.02 * i);
+        const bytes r = encode_hyp_record(dev, v);
+        stream.insert(stream.end(), r.begin(), r.end());
+        if (i % 17 == 0) stream.insert(stream.end(), {0xFF, 0x00, 0x12});  // noise between records
+    }
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expect_lossless_releases(
+            [&dev] {
+                auto r = std::make_unique<hyp_reader>();
+                r->dev = dev;
+                return r;
+            },
+            stream, seed);
+    }
+}
+
+}  // namespace
+}  // namespace brinmar
