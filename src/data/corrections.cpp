@@ -1,0 +1,150 @@
+#include <cstdio>
+#include <string>
+
+#include "data/data_set.h"
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+namespace {
+
+const CTD_Data::ctd_struct& row_of(const CTD_Data& table, std::size_t line, const char* what) {
+    if (line >= table.rows.size()) {
+        char text[128];
+        std::snprintf(text, sizeof text, "No %s values for line %zu.", what, line);
+        throw failure(text);
+    }
+    return table.rows[line];
+}
+
+}  // namespace
+
+HYP_Data::sample HYP_Data::sample_for_line(std::size_t line) const {
+    sample s{};
+    switch (temp_source) {
+        case 1: s.temp = const_temp; break;
+        case 2:
+            if (!ctd_merged) throw failure("CTD data not merged");
+            s.temp = row_of(ctd_per_line, line, "CTD").temp;
+            break;
+        case 3: s.temp = row_of(onboard_per_line, line, "onboard sensor").temp; break;
+        case 4: s.temp = row_of(fitted_per_line, line, "fitted").temp; break;
+        default: throw failure("Temperature source not recognized");
+    }
+    switch (saln_source) {
+        case 1: s.saln = const_saln; break;
+        case 2:
+            if (!ctd_merged) throw failure("CTD data not merged");
+            s.saln = row_of(ctd_per_line, line, "CTD").saln;
+            break;
+        default: throw failure("Salinity source not recognized");
+    }
+    return s;
+}
+
+// As sample_for_line, but the plots show the CTD rows before a merge too:
+// until then they hold the onboard values.
+HYP_Data::sample HYP_Data::sample_for_series(std::size_t line) const {
+    sample s{};
+    switch (temp_source) {
+        case 1: s.temp = const_temp; break;
+        case 2: s.temp = row_of(ctd_per_line, line, "CTD").temp; break;
+        case 3: s.temp = row_of(onboard_per_line, line, "onboard sensor").temp; break;
+        case 4: s.temp = row_of(fitted_per_line, line, "fitted").temp; break;
+        default: throw failure("Temperature source unrecognized.");
+    }
+    switch (saln_source) {
+        case 1: s.saln = const_saln; break;
+        case 2: s.saln = row_of(ctd_per_line, line, "CTD").saln; break;
+        default: throw failure("Salinity source unrecognized.");
+    }
+    return s;
+}
+
+// What is taken from one channel of one record before scattering. Both
+// corrected_series and correct_one_line add the terms in this order and take
+// the scattering term from the result, so the plots and the files agree to
+// the last bit (and baseline subtraction leaves exactly 0 at the reference).
+double HYP_Data::correction(std::size_t channel, bool is_a, const sample& s) const {
+    double k = 0.0;
+    if (!(do_temp || do_saln || do_water)) return k;
+    const mts::tsc_data& row = is_a ? tsc_a[channel] : tsc_c[channel];
+    const double temp_coef = is_a ? row.temp_coef_a : row.temp_coef_c;
+    if (do_temp) k += temp_coef * (s.temp - factory_temp);
+    if (do_saln) k += (is_a ? row.saln_coef_a : row.saln_coef_c) * s.saln;
+    // The blank was measured at water_temp; brought to the factory
+    // calibration temperature before it is taken away.
+    if (do_water) k += (is_a ? water_a[channel] : water_c[channel]) - temp_coef * (water_temp - factory_temp);
+    return k;
+}
+
+// Settings that would make the corrections read past their tables.
+void HYP_Data::check_can_correct(std::size_t line) const {
+    const std::size_t n = a_wl.size();
+    if (c_wl.size() != n) throw failure("The data set has differing numbers of a and c wavelengths.");
+    if (line < records.size() && (records[line].a.size() < n || records[line].c.size() < n))
+        throw failure("Line " + std::to_string(line) + " has fewer values than there are wavelengths.");
+    if ((do_temp || do_saln || do_water) && (tsc_a.size() < n || tsc_c.size() < n))
+        throw failure("No TS.cor file loaded");
+    if (do_water && (water_a.size() < n || water_c.size() < n)) throw failure("No water calibration is loaded.");
+    if (do_scat && n > 0 &&
+        (scat_ref_a < 0 || scat_ref_c < 0 || static_cast<std::size_t>(scat_ref_a) >= n ||
+         static_cast<std::size_t>(scat_ref_c) >= n))
+        throw failure("set_scat_ref called before wavelengths are defined.");
+}
+
+HYP_Data::hyp_data HYP_Data::correct_one_line(int line) const {
+    if (tsc_table.empty()) throw failure("No TS.cor file loaded");
+    if (records.empty()) throw failure("Calling correct_one_line before loading data!");
+    if (line < 0 || static_cast<std::size_t>(line) >= records.size())
+        throw failure("Line " + std::to_string(line) + " is not in the data.");
+    const auto l = static_cast<std::size_t>(line);
+    const hyp_data& record = records[l];
+    if (is_processed) return record;
+
+    const sample s = sample_for_line(l);
+    check_can_correct(l);
+    const std::size_t n = a_wl.size();
+    const references refs = do_scat && n > 0 ? scattering_references(record, s) : references{0, 0, 0, false};
+
+    hyp_data out;
+    out.time = record.time;
+    out.a.resize(n);
+    out.c.resize(c_wl.size());
+    for (std::size_t i = 0; i < c_wl.size(); ++i) {
+        const double a_so_far = record.a[i] - correction(i, true, s);
+        out.c[i] = record.c[i] - correction(i, false, s);
+        out.a[i] = do_scat && refs.apply ? a_so_far - scattering_term(refs, a_so_far, out.c[i]) : a_so_far;
+    }
+    return out;
+}
+
+std::deque<double> HYP_Data::corrected_series(int channel, bool is_a) const {
+    const std::size_t n = a_wl.size();
+    if (channel < 0 || static_cast<std::size_t>(channel) >= n)
+        throw failure("Channel " + std::to_string(channel) + " is not in the data.");
+    const auto ch = static_cast<std::size_t>(channel);
+    std::deque<double> series;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].a.size() < n || records[i].c.size() < n) check_can_correct(i);
+    if (is_processed) {
+        for (const hyp_data& r : records) series.push_back(is_a ? r.a[ch] : r.c[ch]);
+        return series;
+    }
+    if (!records.empty()) check_can_correct(0);
+
+    const bool scattering = is_a && do_scat;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const hyp_data& record = records[i];
+        const sample s = sample_for_series(i);
+        double value = (is_a ? record.a[ch] : record.c[ch]) - correction(ch, is_a, s);
+        if (scattering) {
+            const references refs = scattering_references(record, s);
+            if (refs.apply) value -= scattering_term(refs, value, record.c[ch] - correction(ch, false, s));
+        }
+        series.push_back(value);
+    }
+    return series;
+}
+
+}  // namespace brinmar

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "data/ctd_data.h"
+#include "data/gen_helper.h"
+#include "data/tsc_table.h"
+#include "instrument/hyp_data.h"
+
+namespace brinmar {
+
+// The one data set of the program: the records of one measurement, their
+// wavelengths and header, per-record CTD and onboard values, the coefficient
+// table, the water blank and every correction setting.
+//
+// Stored records are never corrected; correct_one_line and corrected_series
+// return corrected copies. Every record has one a value per entry of a_wl and
+// one c value per entry of c_wl, and the two lists have the same length.
+// Failures throw brinmar::failure with the text the user reads; the data set
+// never shows anything itself.
+class HYP_Data {
+public:
+    using hyp_data = brinmar::hyp_data;
+
+    // What the data set holds.
+    enum kinds { nothing = 0, hyp_kind = 1, flt_kind = 2, water_kind = 3, processed_kind = 4 };
+
+    explicit HYP_Data(std::unique_ptr<GenHelper> helper = std::make_unique<GenHelper>());
+
+    void append_record(const hyp_data& record) { records.push_back(record); }
+
+    // Chooses tsc_a and tsc_c from tsc_table for the current wavelengths: the
+    // last row whose wavelength does not exceed the channel's. Nine-channel
+    // data get their own temperature coefficients. Throws "grumble grumble"
+    // when a nine-channel channel's a and c rows disagree in a way the
+    // whole-nanometre table cannot serve.
+    void assign_ts_coefficients();
+
+    // Chooses the scattering reference channels nearest to `wavelength_nm`
+    // (ties keep the lower index; a and c each from their own list) and
+    // returns the a reference's wavelength. A request 99999 nm or more from
+    // every channel keeps the previous choice. Throws
+    // "set_scat_ref called before wavelengths are defined." without
+    // wavelengths.
+    double set_scat_ref(double wavelength_nm);
+
+    // Record `line` with the switched-on corrections applied, in this order:
+    // temperature, salinity, water blank, scattering (a only). Processed data
+    // come back unchanged.
+    hyp_data correct_one_line(int line) const;
+
+    // Channel `channel` (of a when is_a, else of c) over all records, through
+    // the same corrections: each value equals the one correct_one_line gives
+    // for that record whenever correct_one_line succeeds. The CTD source is
+    // read without asking whether it was merged (before a merge it holds the
+    // onboard values).
+    std::deque<double> corrected_series(int channel, bool is_a) const;
+
+    // Files and header.
+    std::string data_file;
+    std::string water_file;
+    int kind = nothing;
+    bool is_processed = false;
+    std::deque<std::string> header_lines;
+    long serial = 0;
+    double factory_temp = 0.0;  // degrees C
+    int num_wl = 0;
+    std::string status_text;
+
+    // Wavelengths and column layout.
+    std::deque<double> a_wl, c_wl;  // nm
+    std::deque<int> a_order, c_order;
+    std::deque<char> column_kinds;
+
+    // Records and derived data.
+    std::deque<hyp_data> records;
+    std::deque<hyp_data> water_records;
+    std::deque<hyp_data> corrected_records;
+    std::deque<double> water_a, water_c;  // 1/m
+    double water_temp = -1.0;             // degrees C
+    bool water_loaded = false;
+
+    // CTD and sensor values; the per-line lists hold one row per record.
+    CTD_Data ctd_file;
+    CTD_Data ctd_per_line;
+    CTD_Data onboard_per_line;
+    CTD_Data fitted_per_line;
+    bool ctd_loaded = false;
+    bool ctd_merged = false;
+
+    // Correction settings.
+    bool do_temp = false;
+    bool do_saln = false;
+    bool do_water = false;
+    bool do_scat = false;
+    int temp_source = 1;  // 1 constant, 2 CTD, 3 onboard, 4 fitted
+    int saln_source = 1;  // 1 constant, 2 CTD
+    double const_temp = 0.0;  // degrees C
+    double const_saln = 0.0;  // psu
+    int scat_method = 0;      // 1 baseline, 2 proportional, 3 percentage of b
+    bool scat_label_baseline = false;
+    bool scat_skip_negative = false;
+    int scat_ref_a = -1, scat_ref_c = -1;  // indices into a_wl and c_wl
+    double scat_ref_wl_a = 0.0, scat_ref_wl_c = 0.0;
+    std::deque<mts::tsc_data> tsc_table;
+    std::deque<mts::tsc_data> tsc_a, tsc_c;
+
+    // Output and status.
+    std::ofstream cont_stream;
+    std::unique_ptr<GenHelper> helper;
+
+private:
+    struct sample {  // what one record was measured in
+        double temp;  // degrees C
+        double saln;  // psu
+    };
+    // One record's values at the scattering reference channels, corrected
+    // for temperature, salinity and water: a at the a reference, c at the c
+    // reference, c at the a reference's index; and whether the term applies.
+    struct references {
+        double a_ref, c_ref, c_at_a_ref;
+        bool apply;
+    };
+    void check_can_correct(std::size_t line) const;
+    sample sample_for_line(std::size_t line) const;
+    sample sample_for_series(std::size_t line) const;
+    double correction(std::size_t channel, bool is_a, const sample& s) const;
+    references scattering_references(const hyp_data& record, const sample& s) const;
+    double scattering_term(const references& r, double a_so_far, double c_so_far) const;
+};
+
+}  // namespace brinmar

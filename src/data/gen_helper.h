@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace brinmar {
+
+// Where the data set reports what it is doing: file-kind notices and parse
+// complaints, and progress texts. The plain helper drops them; the window
+// routes them to its status line, the batch processor to standard error.
+class GenHelper {
+public:
+    virtual ~GenHelper() = default;
+    virtual void notice(const std::string&) {}
+    virtual void progress(const std::string&) {}
+};
+
+}  // namespace brinmar

@@ -1,0 +1,60 @@
+#include <cmath>
+
+#include "data/data_set.h"
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+double HYP_Data::set_scat_ref(double wavelength_nm) {
+    if (a_wl.empty()) throw failure("set_scat_ref called before wavelengths are defined.");
+    constexpr int none = 999999;
+    int best_a = none, best_c = none;
+    double distance_a = 99999.0, distance_c = 99999.0;
+    for (std::size_t i = 0; i < a_wl.size(); ++i) {
+        // Strictly nearer only: of two channels equally near, the lower index stays.
+        if (std::abs(a_wl[i] - wavelength_nm) < distance_a) {
+            distance_a = std::abs(a_wl[i] - wavelength_nm);
+            best_a = static_cast<int>(i);
+        }
+        if (i < c_wl.size() && std::abs(c_wl[i] - wavelength_nm) < distance_c) {
+            distance_c = std::abs(c_wl[i] - wavelength_nm);
+            best_c = static_cast<int>(i);
+        }
+    }
+    // A request nowhere near the channels (a mistyped wavelength) must not
+    // leave the references pointing nowhere.
+    if (best_a != none && best_c != none) {
+        scat_ref_a = best_a;
+        scat_ref_c = best_c;
+        scat_ref_wl_a = a_wl[static_cast<std::size_t>(best_a)];
+        scat_ref_wl_c = c_wl[static_cast<std::size_t>(best_c)];
+    }
+    return scat_ref_wl_a;
+}
+
+HYP_Data::references HYP_Data::scattering_references(const hyp_data& record, const sample& s) const {
+    const auto ra = static_cast<std::size_t>(scat_ref_a);
+    const auto rc = static_cast<std::size_t>(scat_ref_c);
+    references r;
+    r.a_ref = record.a[ra] - correction(ra, true, s);
+    r.c_ref = record.c[rc] - correction(rc, false, s);
+    r.c_at_a_ref = record.c[ra] - correction(ra, false, s);
+    r.apply = true;
+    r.apply = !(scat_skip_negative && scattering_term(r, r.a_ref, r.c_at_a_ref) < 0);
+    return r;
+}
+
+double HYP_Data::scattering_term(const references& r, double a_so_far, double c_so_far) const {
+    switch (scat_method) {
+        case 1:  // baseline: no absorption at the reference wavelength
+            return r.a_ref;
+        case 2:  // proportional: the reference error scaled by the channel's share of scattering
+            return r.a_ref * (c_so_far - a_so_far) / (r.c_ref - r.a_ref);
+        case 3:  // a fixed 14 % of the scattering b = c - a is taken from a
+            return 0.14 * (c_so_far - a_so_far);
+        default:
+            return 0.0;
+    }
+}
+
+}  // namespace brinmar
