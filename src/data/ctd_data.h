@@ -15,6 +15,12 @@ public:
         double temp = 0.0;  // degrees C
     };
 
+    // Appends one row per data line of a CTD text file: header lines (any
+    // line with a letter, up to the first without) are skipped, fields are
+    // split at spaces and tabs and numbered from 1. A field missing on a
+    // line keeps the previous line's value. Throws "Unable to open file.".
+    void load(const std::string& path, int time_col, int temp_col, int saln_col, int pres_col);
+
     std::deque<ctd_struct> rows;
     std::string file_name;  // the file the rows came from; empty otherwise
 };

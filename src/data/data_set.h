@@ -4,7 +4,9 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "data/ctd_data.h"
 #include "data/gen_helper.h"
@@ -60,6 +62,37 @@ public:
     // onboard values).
     std::deque<double> corrected_series(int channel, bool is_a) const;
 
+    // Reading files. Fills the data set from an instrument text file of
+    // either model, a processed file or a water calibration file, told apart
+    // by the second line; as_water makes the records the water blank instead.
+    void load_file(const std::string& path, bool as_water);
+    // Gives each record the CTD row of ctd_file nearest in time.
+    void merge_ctd();
+
+    // Writing files. Every writer replaces the file; an open failure throws
+    // "Unable to open file for saving.  Is this file opened in another
+    // program?". Data values carry 10 significant digits, header numbers 6.
+    void write_processed(const std::string& path, bool with_ctd, bool with_chl);
+    void write_instrument_header(std::ostream& out) const;
+    // Data lines of the listed records (all of them when the list is empty),
+    // or with `average` one line of their means, without a line end.
+    void write_lines(std::ostream& out, std::vector<int> lines, bool corrected, bool average, bool with_ctd,
+                     bool instrument_order, bool with_chl);
+    void write_selected(const std::string& path, const std::vector<int>& lines);
+    void write_raw_text(const std::string& path);
+    // Continuous saving during acquisition: the header once, then on every
+    // tick the records not yet written, flushed to the system each time.
+    void start_cont_saving(const std::string& path);
+    void append_cont_saving();
+    // (a(676) - a(650)) / c(650) of corrected record `line`; 0 when a(715)
+    // exceeds a(650) by more than 0.001.
+    double chl_a(int line) const;
+    // A water calibration file from the mean of the listed clean-water records.
+    void write_water_file(const std::string& path, const std::vector<int>& lines, double water_temperature);
+    // The device file again, its offsets lowered by the mean corrected values
+    // of the listed records.
+    void write_device_file(const std::string& path, const std::vector<int>& lines);
+
     // Files and header.
     std::string data_file;
     std::string water_file;
@@ -111,9 +144,15 @@ public:
 
     // Output and status.
     std::ofstream cont_stream;
+    std::size_t cont_saved_count = 0;  // records continuous saving has written
     std::unique_ptr<GenHelper> helper;
 
 private:
+    void read_hyp_lines(std::istream& in, bool as_water);
+    void read_flt_lines(std::istream& in, bool as_water);
+    void read_processed_file(std::istream& in, bool as_water);
+    void read_water_file(std::istream& in, bool as_water);
+
     struct sample {  // what one record was measured in
         double temp;  // degrees C
         double saln;  // psu

@@ -11,4 +11,20 @@ std::string fixed_text(double value, int precision) {
     return std::string(buffer, end);
 }
 
+void append_general(std::string& out, double value, int digits) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    if (error != std::errc{}) {
+        out += '?';
+        return;
+    }
+    out.append(buffer, end);
+}
+
+std::string general_text(double value, int digits) {
+    std::string text;
+    append_general(text, value, digits);
+    return text;
+}
+
 }  // namespace brinmar

@@ -10,4 +10,10 @@ namespace brinmar {
 // Like printf's "%.<precision>f".
 std::string fixed_text(double value, int precision);
 
+// Like printf's "%.<digits>g" (what a stream writes at that precision):
+// the shorter of fixed and exponent notation, trailing zeros dropped.
+std::string general_text(double value, int digits);
+// The same, appended to `out` without a temporary string.
+void append_general(std::string& out, double value, int digits);
+
 }  // namespace brinmar
