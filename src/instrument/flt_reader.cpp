@@ -1,19 +1,355 @@
 #include "instrument/flt_reader.h"
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "instrument/failure.h"
+#include "instrument/flt_temperatures.h"
+#include "instrument/number_text.h"
+
 namespace brinmar {
+
+namespace {
+
+// The length word's value: the bytes the checksum covers, and how far the
+// decoder stays behind the newest byte.
+constexpr std::size_t frame_length = 634;
+constexpr std::uint8_t hyp_model_byte = 0x35;
+constexpr int blocks_per_frame = 10;
+constexpr int channel_lines = 18;
+constexpr int channels_per_tube = 9;
+constexpr std::size_t block_bytes = 2 + 3 * channel_lines;
+
+std::uint32_t little_endian16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
+
+// Bytes p, q, r stand for p + 256 q + r / 256; the stored integer truncates
+// the fraction, so r never counts.
+std::uint32_t three_byte_count(const std::uint8_t* p) { return little_endian16(p); }
+
+// Six decimal digits, units in the low nibble of the first byte.
+std::int32_t bcd_serial(const std::uint8_t* p) {
+    std::int32_t value = 0;
+    std::int32_t place = 1;
+    for (int i = 0; i < 3; ++i) {
+        value += (p[i] & 0x0F) * place;
+        value += (p[i] >> 4) * place * 10;
+        place *= 100;
+    }
+    return value;
+}
+
+// Search progress through 00 FF 00 FF after one more byte. A 0x00 where 0xFF
+// was wanted may itself open the registration.
+int next_match(int state, std::uint8_t byte) {
+    const std::uint8_t wanted = state % 2 == 0 ? 0x00 : 0xFF;
+    if (byte == wanted) return state + 1;
+    return state % 2 == 1 && byte == 0x00 ? 1 : 0;
+}
+
+std::string printf_text(const char* format, auto... values) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+// Where the sorted channels' counts sit among a frame's channel lines.
+struct channel_lines_map {
+    std::array<int, channels_per_tube> a_line{}, c_line{};
+};
+
+// False unless the device file has the shape of a parsed nine-channel file,
+// which conversion indexes without further checks.
+bool map_channel_lines(const devfile& dev, channel_lines_map& map) {
+    const std::size_t bins = dev.num_tempbins;
+    if (dev.column_kinds.size() != channel_lines || dev.a_order.size() != channels_per_tube ||
+        dev.c_order.size() != channels_per_tube || dev.a_offsets.size() != channels_per_tube ||
+        dev.c_offsets.size() != channels_per_tube || bins == 0 || dev.temp_bins.size() != bins ||
+        dev.temp_adjustments_a.size() != channels_per_tube * bins ||
+        dev.temp_adjustments_c.size() != channels_per_tube * bins) {
+        return false;
+    }
+    std::array<int, channels_per_tube> a_lines{}, c_lines{};
+    int a_count = 0, c_count = 0;
+    for (int i = 0; i < channel_lines; ++i) {
+        if (dev.column_kinds[static_cast<std::size_t>(i)] == 1) {
+            if (a_count == channels_per_tube) return false;
+            a_lines[static_cast<std::size_t>(a_count++)] = i;
+        } else {
+            if (c_count == channels_per_tube) return false;
+            c_lines[static_cast<std::size_t>(c_count++)] = i;
+        }
+    }
+    for (std::size_t j = 0; j < channels_per_tube; ++j) {
+        const std::int32_t a_at = dev.a_order[j], c_at = dev.c_order[j];
+        if (a_at < 0 || a_at >= channels_per_tube || c_at < 0 || c_at >= channels_per_tube) return false;
+        map.a_line[j] = a_lines[static_cast<std::size_t>(a_at)];
+        map.c_line[j] = c_lines[static_cast<std::size_t>(c_at)];
+    }
+    return true;
+}
+
+}  // namespace
 
 flt_reader::flt_reader(serial_link_factory make_link, std::unique_ptr<ACR_Helper> status_sink)
     : parent_reader(std::move(make_link)), status(std::move(status_sink)) {
-    device_num_wl = 9;
+    device_num_wl = channels_per_tube;
 }
 
-void flt_reader::load_devfile(const std::string&) {}
+void flt_reader::load_devfile(const std::string& path) {
+    try {
+        // A devfile is parsed once, and a refused file must not leave a half
+        // filled calibration behind.
+        devfile parsed;
+        parsed.parse(path);
+        if (parsed.model != 1) throw failure("not a nine-channel device file");
+        dev = std::move(parsed);
+    } catch (...) {
+        throw failure("Unable to open Device File.");
+    }
+}
+
 void flt_reader::save_raw(const std::string& path) { write_rx_bytes(path); }
+
 void flt_reader::set_port(const serial_port_name& port) { port_number = port; }
-void flt_reader::start() {}
+
+void flt_reader::start() {
+    rx_bytes.clear();
+    rx_carried = 0;
+    packets.clear();
+    records.clear();
+    lost_count = 0;
+    synced = false;
+    // Positions index rx_bytes, which has just been emptied.
+    reset_decoder();
+    open_link(port_number);
+}
+
+void flt_reader::reset_decoder() {
+    mode = 0;
+    read_pos = 0;
+    match_state = 0;
+    record_start = 0;
+    checksum_end = 0;
+    block_index = 0;
+    wrap_count = 0;
+    last_time_word = 0;
+    frame_packet.flt_signals.clear();
+    frame_packet.flt_references.clear();
+    frame_packet.flt_times = {};
+}
+
 void flt_reader::poll() { poll_link(max_poll_bytes); }
-void flt_reader::stop() {}
-void flt_reader::feed(const std::uint8_t*, std::size_t) {}
-void flt_reader::release_decoded() {}
+
+void flt_reader::stop() {
+    if (!serial_port) return;
+    try {
+        serial_port->close();
+    } catch (const failure&) {
+        // Stopping ends the session whatever the port does; what was
+        // received stays available for saving.
+    }
+}
+
+void flt_reader::feed(const std::uint8_t* bytes, std::size_t count) {
+    if (count > 0) rx_bytes.insert(rx_bytes.end(), bytes, bytes + count);
+    // Every stage reads less than a frame length, so none can run off the end;
+    // a stage that throws has already left its state for the next feed.
+    while (rx_bytes.size() - static_cast<std::size_t>(read_pos) >= frame_length) {
+        switch (mode) {
+        case 0: search(); break;
+        case 1: read_header(); break;
+        case 2: read_block(); break;
+        case 3: read_references(); break;
+        default: convert_frame(); break;
+        }
+    }
+}
+
+void flt_reader::release_decoded() {
+    const std::size_t keep_from = mode == 0 ? static_cast<std::size_t>(read_pos - match_state)
+                                            : static_cast<std::size_t>(record_start);
+    release_before(keep_from);
+    const auto shift = static_cast<std::int32_t>(keep_from);
+    read_pos -= shift;
+    record_start -= shift;
+    checksum_end -= shift;
+}
+
+void flt_reader::search() {
+    const std::uint8_t* data = rx_bytes.data();
+    // The newest seven bytes wait for a later run; match_state carries a
+    // partial registration over, so where a run stops changes nothing.
+    const std::size_t limit = rx_bytes.size() - 7;
+    std::size_t pos = static_cast<std::size_t>(read_pos);
+    // The byte at read_pos is examined too: after a frame it is the first byte
+    // of the next registration when the meter sends frames back to back.
+    while (pos < limit) {
+        if (match_state == 0) {
+            const void* zero = std::memchr(data + pos, 0x00, limit - pos);
+            if (!zero) {
+                pos = limit;
+                break;
+            }
+            pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data);
+        }
+        match_state = next_match(match_state, data[pos++]);
+        if (match_state == 4) {
+            match_state = 0;
+            record_start = static_cast<std::int32_t>(pos - 4);
+            mode = 1;
+            break;
+        }
+    }
+    read_pos = static_cast<std::int32_t>(pos);
+}
+
+void flt_reader::read_header() {
+    record_start = read_pos - 4;
+    const std::uint8_t* p = rx_bytes.data() + read_pos;
+    const std::uint32_t length = little_endian16(p);
+    const std::int32_t serial = bcd_serial(p + 2);
+    const std::uint8_t model = p[5];
+    // A refused header is passed over up to its model byte: the next stage
+    // run starts right after it.
+    read_pos += 6;
+    if (model == hyp_model_byte) throw failure("This is an hyp meter, not an flt!");
+    if (length != frame_length) {
+        mode = 0;
+        throw failure("Pack record length not correct");
+    }
+    frame_packet.record_length = static_cast<std::int32_t>(length);
+    frame_packet.serial_number = serial;
+    device_serial = serial;
+    const auto meter = static_cast<unsigned>(serial);
+    const auto file = static_cast<unsigned>(dev.serial);
+    status->show_serial(meter == file ? printf_text("flt%03u", meter)
+                                      : printf_text("flt%03u\tSerial number in devfile: %u", meter, file));
+    frame_packet.flt_word_10 = static_cast<std::int32_t>(little_endian16(p + 6));
+    frame_packet.flt_word_12 = static_cast<std::int32_t>(little_endian16(p + 8));
+    frame_packet.counts_b14 = static_cast<std::int32_t>(little_endian16(p + 10));
+    frame_packet.header_byte7 = static_cast<std::int32_t>(little_endian16(p + 12));
+    read_pos += 8;  // the four kept words
+    frame_packet.flt_signals.clear();
+    frame_packet.flt_references.clear();
+    block_index = 0;
+    mode = 2;
+}
+
+void flt_reader::read_block() {
+    const std::uint8_t* p = rx_bytes.data() + read_pos;
+    frame_packet.flt_times[static_cast<std::size_t>(block_index)] = static_cast<std::int32_t>(little_endian16(p));
+    for (int i = 0; i < channel_lines; ++i) frame_packet.flt_signals.push_back(three_byte_count(p + 2 + 3 * i));
+    read_pos += static_cast<std::int32_t>(block_bytes);
+    if (++block_index == blocks_per_frame) {
+        block_index = 0;
+        mode = 3;
+    }
+}
+
+void flt_reader::read_references() {
+    const std::uint8_t* p = rx_bytes.data() + read_pos;
+    for (int i = 0; i < channel_lines; ++i) frame_packet.flt_references.push_back(three_byte_count(p + 3 * i));
+    frame_packet.int_temp_counts = static_cast<std::int32_t>(little_endian16(p + 3 * channel_lines));
+    read_pos += 3 * channel_lines + 2;
+    checksum_end = read_pos;
+    frame_packet.checksum = static_cast<std::int32_t>(little_endian16(p + 3 * channel_lines + 2));
+    read_pos += 2;
+
+    const std::uint8_t* frame = rx_bytes.data() + record_start;
+    std::uint32_t sum = 0;
+    for (std::int32_t k = 0; k < checksum_end - record_start; ++k) sum += frame[k];
+    if (static_cast<std::int32_t>(sum & 0xFFFF) == frame_packet.checksum) {
+        frame_packet.pad = rx_bytes[static_cast<std::size_t>(read_pos)];
+        read_pos += 1;
+        mode = 4;
+        return;
+    }
+    mode = 0;
+    frame_packet.flt_signals.clear();
+    frame_packet.flt_references.clear();
+    frame_packet.flt_times = {};
+}
+
+void flt_reader::convert_frame() {
+    channel_lines_map lines;
+    if (!map_channel_lines(dev, lines)) {
+        // Without a calibration the frame cannot be converted; dropping it
+        // keeps the decoder moving through the stream.
+        mode = 0;
+        frame_packet.flt_signals.clear();
+        frame_packet.flt_references.clear();
+        throw failure("No nine-channel device file is loaded.");
+    }
+
+    packet& frame = frame_packet;
+    const double int_temp = flt_internal_temperature(static_cast<std::uint32_t>(frame.int_temp_counts));
+    status->show_internal_temp("Internal Temp: " + fixed_text(int_temp, 1));
+    // The frame has no external temperature; NaN keeps a made-up one out of
+    // every later calculation.
+    frame.ext_temp = std::numeric_limits<double>::quiet_NaN();
+    status->show_external_temp(std::string());
+
+    // One internal temperature per frame, so the compensation is the same
+    // for all ten blocks.
+    const devfile::temp_position at = dev.locate_temp(int_temp);
+    std::array<double, channels_per_tube> a_adjust{}, c_adjust{}, a_ref{}, c_ref{};
+    for (std::size_t k = 0; k < channels_per_tube; ++k) {
+        const int channel = static_cast<int>(k);
+        a_adjust[k] = dev.temp_adjustment(true, channel, at);
+        c_adjust[k] = dev.temp_adjustment(false, channel, at);
+        const std::uint32_t a_count = frame.flt_references[static_cast<std::size_t>(lines.a_line[k])];
+        const std::uint32_t c_count = frame.flt_references[static_cast<std::size_t>(lines.c_line[k])];
+        a_ref[k] = a_count > 0 ? a_count : 100.0;
+        c_ref[k] = c_count > 0 ? c_count : 100.0;
+    }
+    const double path = dev.path_length;
+
+    for (int b = 0; b < blocks_per_frame; ++b) {
+        const auto block = static_cast<std::size_t>(b);
+        // The meter's word counts 10 ms and wraps at 16 bits; after a wrap the
+        // meter's own processing adds 65535 per wrap and 40 more.
+        std::uint32_t w = static_cast<std::uint32_t>(frame.flt_times[block]);
+        const bool first = records.empty();
+        if (first) {
+            wrap_count = 0;
+            last_time_word = 0;
+            time_base = 0;
+        }
+        if (static_cast<std::int32_t>(w) < last_time_word) ++wrap_count;
+        last_time_word = static_cast<std::int32_t>(w);
+        if (wrap_count != 0) w = w + 40 + static_cast<std::uint32_t>(wrap_count) * 65535u;
+        w *= 10;
+        if (first) time_base = w;
+        const std::uint32_t relative = w - time_base;
+        frame.flt_times[block] = static_cast<std::int32_t>(relative);
+
+        // Built in place in the list: copying a day of records would cost as
+        // much as converting them.
+        hyp_data& record = records.emplace_back();
+        record.time = static_cast<double>(relative);
+        record.a.resize(channels_per_tube);
+        record.c.resize(channels_per_tube);
+        const std::uint32_t* signals = frame.flt_signals.data() + channel_lines * block;
+        for (std::size_t k = 0; k < channels_per_tube; ++k) {
+            double a_ratio = signals[lines.a_line[k]] / a_ref[k];
+            double c_ratio = signals[lines.c_line[k]] / c_ref[k];
+            if (a_ratio < 0.0005) a_ratio = 0.0005;
+            if (c_ratio < 0.0005) c_ratio = 0.0005;
+            // The compensation is the offset's change with the meter's
+            // internal temperature, so it is taken away.
+            record.c[k] = dev.c_offsets[k] - std::log(c_ratio) / path - c_adjust[k];
+            record.a[k] = dev.a_offsets[k] - std::log(a_ratio) / path - a_adjust[k];
+        }
+        packets.push_back(frame);
+    }
+    status->show_time_stamp(printf_text("Time running (ms): %i", frame.flt_times[blocks_per_frame - 1]));
+
+    frame.flt_signals.clear();
+    frame.flt_references.clear();
+    mode = 0;
+}
 
 }  // namespace brinmar

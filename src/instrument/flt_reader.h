@@ -16,31 +16,50 @@ namespace brinmar {
 //   internal temperature | checksum | pad
 // little-endian, and yields ten records. The decoder works in stages and stays
 // at least 634 bytes behind the newest byte, so the last frame of a stream
-// waits for the bytes after it. Where the stream is cut into chunks never
+// waits for 634 further bytes. Where the stream is cut into chunks never
 // changes what is decoded.
+//
+// Records: time in ms relative to the first record since the record list was
+// last empty (start or release_decoded), the meter's 10 ms time words tracked
+// across wraps; a and c (1/m) in the device file's sorted wavelength order,
+// the internal-temperature compensation taken away. Each record gets its own
+// copy of the frame's packet, whose ext_temp is NaN (the frame carries none).
+// Labels: the serial once a header is accepted; internal temperature, an
+// empty external temperature and the running time once a frame is converted.
 class flt_reader : public parent_reader {
 public:
     explicit flt_reader(serial_link_factory make_link = {},
                         std::unique_ptr<ACR_Helper> status = std::make_unique<ACR_Helper>());
 
-    // Every failure of the parse becomes "Unable to open Device File.".
+    // Accepts only a nine-channel device file; every failure, and a
+    // continuous-spectrum file, becomes "Unable to open Device File.", and
+    // dev is then left as it was.
     void load_devfile(const std::string& path) override;
+    // Throws "Unable to open file for saving." when the file cannot be created.
     void save_raw(const std::string& path) override;
     void set_port(const serial_port_name& port) override;
+    // Clears the session and the decoder and opens the link at the device
+    // file's speed; an open failure propagates ("Could Not Open COM3").
     void start() override;
     // Feeds what has arrived, at most 4096 bytes a call.
     void poll() override;
     // Closing failures are swallowed.
     void stop() override;
     // Throws brinmar::failure "This is an hyp meter, not an flt!" or
-    // "Pack record length not correct" out of the header stage; the bytes stay
-    // received and the next feed goes on from where the stage left off.
+    // "Pack record length not correct" out of the header stage, and
+    // "No nine-channel device file is loaded." (the frame is dropped) when a
+    // frame is due for conversion without one; the bytes stay received and
+    // the next feed (even of no bytes) goes on from where the stage left off.
     // Frames with a wrong checksum are dropped without a trace.
     void feed(const std::uint8_t* bytes, std::size_t count) override;
+    // Keeps the bytes of the frame being collected (or of a partly matched
+    // registration); the next record starts a new time base.
     void release_decoded() override;
 
+    // Positions index rx_bytes and are 32-bit: between two releases (or since
+    // start) a session holds less than 2 GiB.
     int mode = 0;  // 0 search, 1 header, 2 blocks, 3 references and checksum, 4 conversion
-    std::int32_t read_pos = 0;      // next byte of rx_bytes to read
+    std::int32_t read_pos = 0;      // next byte of rx_bytes to read (or, searching, to examine)
     int match_state = 0;            // progress through 00 FF 00 FF
     std::int32_t record_start = 0;  // first registration byte of the frame being read
     std::int32_t checksum_end = 0;  // just past the checksummed bytes
@@ -53,6 +72,14 @@ public:
 
     static constexpr std::size_t max_poll_bytes = 4096;
     static constexpr std::size_t frame_size = 637;
+
+private:
+    void reset_decoder();
+    void search();
+    void read_header();
+    void read_block();
+    void read_references();
+    void convert_frame();
 };
 
 }  // namespace brinmar

@@ -371,7 +371,7 @@ TEST(HypRegistrationSearch, GarbageNeverCrashes) {
 }
 
 TEST(HypReaderRaw, SaveRawWritesExactlyTheReceivedBytes) {
-    const auto dir = std::filesystem::temp_directory_path() / "brinmar-save-raw";
+    const auto dir = std::filesystem::temp_directory_path() / ("brinmar-save-raw-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     const auto path = (dir / "capture.bin").string();
     auto read_back = [&path] {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 
+#include "instrument/flt_reader.h"
+#include "instrument/frame_encoder.h"
 #include "instrument/hyp_reader.h"
 #include "instrument/record_encoder.h"
 #include "instrument_fixtures.h"
@@ -32,7 +34,11 @@ void expect_lossless_releases(const std::function<std::unique_ptr<parent_reader>
     whole->feed(stream.data(), stream.size());
     ASSERT_FALSE(whole->records.empty());
 
-    const auto dir = std::filesystem::temp_directory_path() / ("brinmar-release-" + std::to_string(seed));
+    // Tests run in parallel: one folder per test and seed.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("brinmar-release-" + std::string(test->name()) + "-" + std::to_string(seed) + "-" +
+                      std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "part.bin").string();
 
@@ -90,6 +96,39 @@ TEST(ReaderRelease, ContinuousSpectrumStream) {
         expect_lossless_releases(
             [&dev] {
                 auto r = std::make_unique<hyp_reader>();
+                r->dev = dev;
+                return r;
+            },
+            stream, seed);
+    }
+}
+
+TEST(ReaderRelease, NineChannelStream) {
+    const devfile dev = testing::flt_calibration();
+    // After a release the next record starts a new time base. Every block
+    // carries the same time word, so each record's time is 0 however the
+    // stream is released, and the records still compare whole.
+    bytes stream = {0x55, 0x00, 0xFF, 0x00};  // a registration's first three bytes, broken by the next 00
+    for (int i = 0; i < 60; ++i) {
+        flt_frame_values v;
+        v.internal_temp = 12.0 + 0.25 * i;
+        v.time_words.fill(777);
+        for (int b = 0; b < 10; ++b) {
+            v.a[b].assign(9, 0.01 * i + 0.001 * b);
+            v.c[b].assign(9, 0.02 * i + 0.001 * b);
+        }
+        const bytes f = encode_flt_frame(dev, v);
+        stream.insert(stream.end(), f.begin(), f.end());
+        if (i % 13 == 0) stream.insert(stream.end(), {0x00, 0xFF, 0x12});  // noise between frames
+        // A long gap of near-registrations: the search catches up with the
+        // newest bytes there and often stops inside a partial match.
+        for (int k = 0; k < (i % 20 == 19 ? 300 : 0); ++k) stream.insert(stream.end(), {0x00, 0xFF, 0x00, 0x55});
+    }
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expect_lossless_releases(
+            [&dev] {
+                auto r = std::make_unique<flt_reader>();
                 r->dev = dev;
                 return r;
             },
