@@ -1,1 +1,55 @@
-// placeholder
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "data/data_set.h"
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+namespace {
+
+constexpr std::size_t progress_every = 1000;
+
+}  // namespace
+
+void HYP_Data::merge_ctd() {
+    const auto& ctd = ctd_file.rows;
+    if (ctd.empty()) throw failure("The CTD file holds no data.");
+    if (records.empty()) throw failure("There are no records to merge CTD data with.");
+
+    // Records of an acquisition or a raw import come without rows.
+    while (ctd_per_line.rows.size() < records.size()) ctd_per_line.rows.emplace_back();
+    while (onboard_per_line.rows.size() < records.size()) onboard_per_line.rows.emplace_back();
+
+    // Records and CTD rows both run forward in time, so the nearest row never
+    // lies behind the previous record's. The row moves on only while the next
+    // row with another time is strictly nearer: ties keep the earlier row, and
+    // a run of rows sharing one time is passed over as one.
+    std::size_t best = 0;
+    const auto next_time_after = [&](std::size_t i) {
+        std::size_t j = i + 1;
+        while (j < ctd.size() && ctd[j].time == ctd[i].time) ++j;
+        return j;
+    };
+    std::size_t next = next_time_after(best);
+    for (std::size_t line = 0; line < records.size(); ++line) {
+        const double t = records[line].time;
+        while (next < ctd.size() && std::abs(t - ctd[next].time) < std::abs(t - ctd[best].time)) {
+            best = next;
+            next = next_time_after(best);
+        }
+        CTD_Data::ctd_struct& row = ctd_per_line.rows[line];
+        row = ctd[best];
+        row.time = t;
+        if (line % progress_every == 0 || line + 1 == records.size()) {
+            status_text = "Merging line " + std::to_string(line) + " to CTD";
+            helper->progress(status_text);
+        }
+    }
+    status_text = "Merge complete.";
+    helper->progress(status_text);
+    ctd_merged = true;
+}
+
+}  // namespace brinmar

@@ -62,16 +62,50 @@ public:
     // onboard values).
     std::deque<double> corrected_series(int channel, bool is_a) const;
 
-    // Reading files. Fills the data set from an instrument text file of
-    // either model, a processed file or a water calibration file, told apart
-    // by the second line; as_water makes the records the water blank instead.
+    // Reading files. Fills the data set from a text file told apart by its
+    // second line, case ignored: "HYP"/"FLT" an instrument-style file of that
+    // model (from our writers or the maker's software), "Brinmar" a processed
+    // file, "Water" a water calibration file. Lines may end in CR LF or LF.
+    // Records and wavelengths are appended (load into a fresh data set), each
+    // record with its onboard row (temp, pres) in onboard_per_line and
+    // ctd_per_line; a data line with fewer values than channels is skipped
+    // and reported through helper->notice. Processed data are marked so that
+    // no correction applies to them again.
+    // as_water makes an instrument file's records the water blank (their
+    // means in water_a/water_c, water_file set) and takes a water calibration
+    // file (water_temp set); records and wavelengths stay as they are. A water
+    // calibration file is refused without as_water, a processed file with it.
+    // Throws failure, leaving the data set unchanged: "Unable to open file.",
+    // "File does not appear to be an HYP or FLT file." (also for an instrument
+    // file without its channel lines), "can't figure out where I am" (a
+    // processed file cut short in its header or with unreadable titles), "A
+    // processed file cannot be used as a water calibration.", "Water has
+    // differing number of wavelengths than data file!" (an instrument file as
+    // water). A water calibration file fails after kind has become 3 and
+    // header_lines has been replaced, with water_records emptied: "You can not
+    // load water files as data.  This will be changed in the next release.\n"
+    // (without as_water, water_records untouched), "Water file not from the
+    // same device as data file", "Water has differing number of wavelengths
+    // than data file!", "The water calibration file is incomplete.".
     void load_file(const std::string& path, bool as_water);
-    // Gives each record the CTD row of ctd_file nearest in time.
+    // Gives each record the CTD row of ctd_file nearest in time (ties keep the
+    // earlier row) in ctd_per_line, its time replaced by the record's, and
+    // sets ctd_merged. Records and CTD rows must each run forward in time.
+    // Records without a row in ctd_per_line or onboard_per_line (acquisition,
+    // raw import) get a zero row first. Throws "The CTD file holds no data."
+    // or "There are no records to merge CTD data with." and then changes
+    // nothing.
     void merge_ctd();
 
-    // Writing files. Every writer replaces the file; an open failure throws
-    // "Unable to open file for saving.  Is this file opened in another
-    // program?". Data values carry 10 significant digits, header numbers 6.
+    // Writing files. Every writer replaces the file, in text mode (CR LF
+    // line ends on Windows); an open failure throws "Unable to open file for
+    // saving.  Is this file opened in another program?". Data values carry
+    // 10 significant digits, header numbers 6, whatever the C locale. A list
+    // of line indices naming a record the data set does not hold throws
+    // before anything is written.
+    //
+    // The processed file: its header, then every record corrected. Its
+    // scattering line names the method scat_method applies.
     void write_processed(const std::string& path, bool with_ctd, bool with_chl);
     void write_instrument_header(std::ostream& out) const;
     // Data lines of the listed records (all of them when the list is empty),
@@ -82,15 +116,19 @@ public:
     void write_raw_text(const std::string& path);
     // Continuous saving during acquisition: the header once, then on every
     // tick the records not yet written, flushed to the system each time.
+    // cont_saved_count counts them per data set, from 0 at every start.
+    // Throws when the file cannot be opened or written, and when appending
+    // without a start.
     void start_cont_saving(const std::string& path);
     void append_cont_saving();
-    // (a(676) - a(650)) / c(650) of corrected record `line`; 0 when a(715)
-    // exceeds a(650) by more than 0.001.
+    // (a(676) - a(650)) / c(650) of corrected_records[line]; 0 when a(715)
+    // exceeds a(650) by more than 0.001. Throws when there is no such entry.
     double chl_a(int line) const;
     // A water calibration file from the mean of the listed clean-water records.
     void write_water_file(const std::string& path, const std::vector<int>& lines, double water_temperature);
     // The device file again, its offsets lowered by the mean corrected values
-    // of the listed records.
+    // of the listed records. Refused before the file is created when
+    // header_lines lacks lines of the device file.
     void write_device_file(const std::string& path, const std::vector<int>& lines);
 
     // Files and header.
@@ -98,6 +136,11 @@ public:
     std::string water_file;
     int kind = nothing;
     bool is_processed = false;
+    // The device file's lines, from an acquisition or as a data file carries
+    // them: continuous-spectrum 10 header lines, one per channel and the two
+    // trailing lines (kept empty when a data file lacks them); nine-channel 9
+    // header lines, the 18 column lines and the lines after them. A processed
+    // or water calibration file keeps only its second line.
     std::deque<std::string> header_lines;
     long serial = 0;
     double factory_temp = 0.0;  // degrees C
@@ -135,7 +178,7 @@ public:
     double const_temp = 0.0;  // degrees C
     double const_saln = 0.0;  // psu
     int scat_method = 0;      // 1 baseline, 2 proportional, 3 percentage of b
-    bool scat_label_baseline = false;
+    bool scat_label_baseline = false;  // the make-water dialog's wording; files name scat_method
     bool scat_skip_negative = false;
     int scat_ref_a = -1, scat_ref_c = -1;  // indices into a_wl and c_wl
     double scat_ref_wl_a = 0.0, scat_ref_wl_c = 0.0;
@@ -148,6 +191,8 @@ public:
     std::unique_ptr<GenHelper> helper;
 
 private:
+    // The rest of a file whose first two lines load_file has read and told
+    // apart; each commits nothing before the header has been read and checked.
     void read_hyp_lines(std::istream& in, bool as_water);
     void read_flt_lines(std::istream& in, bool as_water);
     void read_processed_file(std::istream& in, bool as_water);

@@ -1,1 +1,280 @@
-// placeholder
+#include <charconv>
+#include <cstddef>
+#include <numeric>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/data_set.h"
+#include "data/text_file.h"
+#include "instrument/failure.h"
+#include "instrument/number_text.h"
+
+namespace brinmar {
+
+namespace text_file {
+
+void open_for_saving(std::ofstream& out, const std::string& path) {
+    // The system would see the path only up to its first NUL: another file.
+    if (path.empty() || path.find('\0') != std::string::npos) throw failure(open_failed_text);
+    out.open(path, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) throw failure(open_failed_text);
+}
+
+void finish_saving(std::ofstream& out, const std::string& path, HYP_Data& data) {
+    out.close();
+    if (out.fail()) throw failure("Unable to finish writing " + path + ".  Is the disk full?");
+    data.status_text = "Finished writing output to " + path;
+    if (data.helper) data.helper->progress(data.status_text);
+}
+
+std::vector<int> checked_lines(const HYP_Data& data, std::vector<int> lines) {
+    const std::size_t count = data.records.size();
+    if (lines.empty()) {
+        lines.resize(count);
+        std::iota(lines.begin(), lines.end(), 0);
+        return lines;
+    }
+    for (const int line : lines) {
+        if (line >= 0 && static_cast<std::size_t>(line) < count) continue;
+        const std::string named = "Line " + std::to_string(line) + " is not in the data set: ";
+        if (count == 0) throw failure(named + "it holds no records.");
+        if (count == 1) throw failure(named + "its only record is line 0.");
+        throw failure(named + "its records are numbered 0 to " + std::to_string(count - 1) + ".");
+    }
+    return lines;
+}
+
+const hyp_data& values_of(const HYP_Data& data, int line, bool corrected, hyp_data& corrected_copy) {
+    const hyp_data* values = &data.records[static_cast<std::size_t>(line)];
+    if (corrected) {
+        corrected_copy = data.correct_one_line(line);
+        values = &corrected_copy;
+    }
+    if (values->a.size() < data.a_wl.size() || values->c.size() < data.c_wl.size())
+        throw failure("Line " + std::to_string(line) + " has fewer values than there are wavelengths.");
+    return *values;
+}
+
+namespace {
+
+// For each rank among the instrument's a (or c) columns, the sorted channel
+// the instrument sends there; empty when `order` is no permutation of the
+// channels.
+std::vector<std::size_t> inverse_of(const std::deque<int>& order, std::size_t channels) {
+    constexpr std::size_t unset = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> inverse(channels, unset);
+    if (order.size() != channels) return {};
+    for (std::size_t i = 0; i < channels; ++i) {
+        const int rank = order[i];
+        if (rank < 0 || static_cast<std::size_t>(rank) >= channels || inverse[static_cast<std::size_t>(rank)] != unset)
+            return {};
+        inverse[static_cast<std::size_t>(rank)] = i;
+    }
+    return inverse;
+}
+
+}  // namespace
+
+std::vector<column> columns(const HYP_Data& data, bool instrument_order) {
+    std::vector<column> layout;
+    layout.reserve(data.a_wl.size() + data.c_wl.size());
+    if (data.kind == HYP_Data::flt_kind && instrument_order) {
+        const auto a_channel = inverse_of(data.a_order, data.a_wl.size());
+        const auto c_channel = inverse_of(data.c_order, data.c_wl.size());
+        std::size_t a_rank = 0, c_rank = 0;
+        bool known = a_channel.size() == data.a_wl.size() && c_channel.size() == data.c_wl.size();
+        for (std::size_t k = 0; known && k < data.column_kinds.size(); ++k) {
+            const bool is_a = data.column_kinds[k] != 0;
+            std::size_t& rank = is_a ? a_rank : c_rank;
+            const auto& channel_at = is_a ? a_channel : c_channel;
+            known = rank < channel_at.size();
+            if (known) layout.push_back({is_a, channel_at[rank++]});
+        }
+        if (!known || a_rank != data.a_wl.size() || c_rank != data.c_wl.size())
+            throw failure(
+                "The column order of the nine-channel meter is not known.  Load its device file or data file "
+                "again.");
+        return layout;
+    }
+    for (std::size_t k = 0; k < data.c_wl.size(); ++k) layout.push_back({false, k});
+    for (std::size_t k = 0; k < data.a_wl.size(); ++k) layout.push_back({true, k});
+    return layout;
+}
+
+channel_means means(const HYP_Data& data, const std::vector<int>& lines, bool corrected) {
+    if (lines.empty()) throw failure("There are no records to average.");
+    channel_means sums{std::vector<double>(data.a_wl.size(), 0.0), std::vector<double>(data.c_wl.size(), 0.0)};
+    hyp_data copy;
+    for (const int line : lines) {
+        const hyp_data& values = values_of(data, line, corrected, copy);
+        for (std::size_t k = 0; k < sums.a.size(); ++k) sums.a[k] += values.a[k];
+        for (std::size_t k = 0; k < sums.c.size(); ++k) sums.c[k] += values.c[k];
+    }
+    const auto count = static_cast<double>(lines.size());
+    for (double& sum : sums.a) sum /= count;
+    for (double& sum : sums.c) sum /= count;
+    return sums;
+}
+
+}  // namespace text_file
+
+namespace {
+
+void append_value(std::string& text, double value) {
+    append_general(text, value, text_file::data_digits);
+    text += '\t';
+}
+
+}  // namespace
+
+void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corrected, bool average, bool with_ctd,
+                           bool instrument_order, bool with_chl) {
+    lines = text_file::checked_lines(*this, std::move(lines));
+    const std::vector<text_file::column> layout = text_file::columns(*this, instrument_order);
+    // A nine-channel data set keeps the instrument's column order for its
+    // later instrument-style files; every other data set is always c, then a.
+    if (kind != flt_kind) {
+        column_kinds.clear();
+        for (const text_file::column& column : layout) column_kinds.push_back(column.is_a ? 1 : 0);
+    }
+
+    std::string text;
+    if (average) {
+        const text_file::channel_means mean = text_file::means(*this, lines, corrected);
+        text = "0\t";
+        for (const text_file::column& column : layout)
+            append_value(text, (column.is_a ? mean.a : mean.c)[column.channel]);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+    }
+
+    // Refused before the first line, so that a file is never left cut short
+    // by a line that was known to be missing from the start.
+    for (const int line : lines) {
+        const auto l = static_cast<std::size_t>(line);
+        if (records[l].a.size() < a_wl.size() || records[l].c.size() < c_wl.size())
+            throw failure("Line " + std::to_string(line) + " has fewer values than there are wavelengths.");
+        if (with_ctd && l >= ctd_per_line.rows.size())
+            throw failure("No CTD values for line " + std::to_string(line) + ".");
+        if (with_chl && l >= corrected_records.size()) throw failure(text_file::no_corrected_copy_text(line));
+    }
+
+    // Lines go to the stream in blocks: a stream handed one line at a time
+    // would make a system call for each line longer than its own buffer.
+    constexpr std::size_t block_bytes = std::size_t{1} << 16;
+    text.reserve(block_bytes + 32 * (layout.size() + 8));
+    const auto hand_over = [&out, &text] {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    };
+    hyp_data copy;
+    try {
+        for (const int line : lines) {
+            const auto l = static_cast<std::size_t>(line);
+            const hyp_data& values = text_file::values_of(*this, line, corrected, copy);
+            append_value(text, records[l].time);
+            for (const text_file::column& column : layout)
+                append_value(text, column.is_a ? values.a[column.channel] : values.c[column.channel]);
+            if (with_ctd) {
+                const CTD_Data::ctd_struct& row = ctd_per_line.rows[l];
+                append_value(text, row.temp);
+                append_value(text, row.saln);
+                append_value(text, row.pres);
+            }
+            if (with_chl) append_value(text, chl_a(line));
+            text += '\n';
+            if (text.size() >= block_bytes) hand_over();
+
+            status_text.assign("Writing line ");
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
+            status_text.append(digits, end);
+            if (helper) helper->progress(status_text);
+        }
+    } catch (...) {
+        // The lines before a refused one stay in the file.
+        hand_over();
+        throw;
+    }
+    hand_over();
+}
+
+void HYP_Data::write_instrument_header(std::ostream& out) const {
+    std::string text = text_file::release_line;
+    text += '\n';
+    // The last two lines of the continuous-spectrum device file follow its
+    // channel lines there; in a data file the column titles take their place.
+    std::size_t kept = header_lines.size();
+    if (kind == hyp_kind) kept = kept >= 2 ? kept - 2 : 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        text += header_lines[i];
+        text += '\n';
+    }
+    text += "1\t\t\t; acquisition bin size\n";
+    if (kind == hyp_kind) {
+        text += "Time(ms)\t";
+        for (const text_file::column& column : text_file::columns(*this, true)) {
+            text += column.is_a ? 'A' : 'C';
+            append_general(text, (column.is_a ? a_wl : c_wl)[column.channel], text_file::header_digits);
+            text += '\t';
+        }
+        text += '\n';
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void HYP_Data::write_selected(const std::string& path, const std::vector<int>& lines) {
+    const std::vector<int> checked = text_file::checked_lines(*this, lines);
+    text_file::columns(*this, true);
+    std::ofstream out;
+    text_file::open_for_saving(out, path);
+    write_instrument_header(out);
+    write_lines(out, checked, true, false, false, true, false);
+    text_file::finish_saving(out, path, *this);
+}
+
+void HYP_Data::write_raw_text(const std::string& path) {
+    text_file::columns(*this, true);
+    std::ofstream out;
+    text_file::open_for_saving(out, path);
+    write_instrument_header(out);
+    write_lines(out, {}, false, false, false, true, false);
+    text_file::finish_saving(out, path, *this);
+}
+
+namespace {
+
+constexpr const char* cont_write_failed_text = "Unable to write to the file being saved.  Is the disk full?";
+
+}  // namespace
+
+void HYP_Data::start_cont_saving(const std::string& path) {
+    if (cont_stream.is_open()) cont_stream.close();
+    cont_stream.clear();
+    text_file::open_for_saving(cont_stream, path);
+    write_instrument_header(cont_stream);
+    cont_stream.flush();
+    if (!cont_stream) throw failure(cont_write_failed_text);
+    // A new file holds no records yet, whatever an earlier file got.
+    cont_saved_count = 0;
+}
+
+void HYP_Data::append_cont_saving() {
+    if (!cont_stream.is_open()) throw failure("Continuous saving has not been started.");
+    const std::size_t count = records.size();
+    if (count == cont_saved_count) return;
+    // Fewer records than were written means the list was replaced; an empty
+    // list makes the line writer write all of them.
+    std::vector<int> lines;
+    for (std::size_t i = cont_saved_count; i < count; ++i) lines.push_back(static_cast<int>(i));
+    write_lines(cont_stream, std::move(lines), false, false, false, true, false);
+    // Handed to the system on every tick: a crash or a power cut then loses
+    // at most the records of one tick.
+    cont_stream.flush();
+    if (!cont_stream) throw failure(cont_write_failed_text);
+    cont_saved_count = count;
+}
+
+}  // namespace brinmar

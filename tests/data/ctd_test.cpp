@@ -1,1 +1,293 @@
-// placeholder
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/ctd_data.h"
+#include "data/data_set.h"
+#include "data_set_fixtures.h"
+#include "reader_fixtures.h"
+
+namespace brinmar {
+namespace {
+
+using testing::failure_text;
+
+// The columns the program starts with: time 1, pressure 2, temperature 3,
+// salinity 5 (load takes them as time, temperature, salinity, pressure).
+constexpr int time_col = 1, temp_col = 3, saln_col = 5, pres_col = 2;
+
+struct row {
+    double time, pres, saln, temp;
+};
+
+void expect_rows(const CTD_Data& ctd, const std::vector<row>& expected) {
+    ASSERT_EQ(ctd.rows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(ctd.rows[i].time, expected[i].time);
+        EXPECT_EQ(ctd.rows[i].pres, expected[i].pres);
+        EXPECT_EQ(ctd.rows[i].saln, expected[i].saln);
+        EXPECT_EQ(ctd.rows[i].temp, expected[i].temp);
+    }
+}
+
+using Ctd = testing::file_test;
+
+TEST_F(Ctd, SkipsTheLinesWithLettersBeforeTheFirstLineWithout) {
+    CTD_Data ctd;
+    const std::string file = write("cast.ctd",
+                                   "Time Pres Temp Cond Saln\n"
+                                   "ms dbar degC mS/cm psu\n"
+                                   "-- cast 12 --\n"
+                                   "1000 1.5 12.25 40 34.5\n"
+                                   "2000\t2.5\t12.5\t41\t34.75\n");
+    ctd.load(file, time_col, temp_col, saln_col, pres_col);
+    expect_rows(ctd, {{1000, 1.5, 34.5, 12.25}, {2000, 2.5, 34.75, 12.5}});
+    EXPECT_EQ(ctd.file_name, file);
+}
+
+TEST_F(Ctd, HeaderAndDataLines) {
+    struct {
+        const char* name;
+        std::string bytes;
+        std::vector<row> rows;
+    } cases[] = {
+        {"no header", "1000 1.5 12.25 40 34.5\n", {{1000, 1.5, 34.5, 12.25}}},
+        {"header only", "Time Pres Temp\nms dbar degC\n", {}},
+        {"empty file", "", {}},
+        // After the header every line is data: words read as 0, and the
+        // missing salinity field keeps the line before's value.
+        {"letters after the first data line", "Time\n1000 1.5 12.25 40 34.5\nend of cast\n",
+         {{1000, 1.5, 34.5, 12.25}, {0, 0, 34.5, 0}}},
+        {"a blank line among the titles", "Time Pres\n\nms dbar\n1000 1.5 12.25 40 34.5\n",
+         {{1000, 1.5, 34.5, 12.25}}},
+        {"numbers as strtod reads them", "0 0 0 0 0\n+1e3 1.5x -12.25 40 3.45e1\n",
+         {{0, 0, 0, 0}, {1000, 1.5, 34.5, -12.25}}},
+        // The letter of an exponent counts: such a line is still header.
+        {"an exponent before the first data line", "3.45e1 1 2 3 4\n1000 1.5 12.25 40 34.5\n",
+         {{1000, 1.5, 34.5, 12.25}}},
+        {"a decimal comma stops the number", "1000 1,5 12,25 40 34,5\n", {{1000, 1, 34, 12}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTD_Data ctd;
+        ctd.load(write("cast.ctd", c.bytes), time_col, temp_col, saln_col, pres_col);
+        expect_rows(ctd, c.rows);
+    }
+}
+
+TEST_F(Ctd, AMissingFieldKeepsThePreviousLinesValue) {
+    CTD_Data ctd;
+    ctd.load(write("cast.ctd",
+                   "1000 1.5 12.25 40 34.5\n"
+                   "2000 2.5 12.5\n"  // no salinity
+                   "3000\n"),         // time alone
+             time_col, temp_col, saln_col, pres_col);
+    expect_rows(ctd, {{1000, 1.5, 34.5, 12.25}, {2000, 2.5, 34.5, 12.5}, {3000, 2.5, 34.5, 12.5}});
+}
+
+TEST_F(Ctd, AFieldMissingOnTheFirstDataLineGivesZero) {
+    CTD_Data ctd;
+    ctd.load(write("cast.ctd", "Time Pres Temp\n1000 1.5 12.25\n2000 2.5 12.5 41 34.75\n"), time_col, temp_col,
+             saln_col, pres_col);
+    expect_rows(ctd, {{1000, 1.5, 0, 12.25}, {2000, 2.5, 34.75, 12.5}});
+}
+
+TEST_F(Ctd, ColumnsAreChosenByNumberFromOne) {
+    struct {
+        const char* name;
+        int time, temp, saln, pres;
+        row expected;
+    } cases[] = {
+        {"the program's defaults", 1, 3, 5, 2, {1, 2, 5, 3}},
+        {"in another order", 2, 1, 4, 3, {2, 3, 4, 1}},
+        {"one column for two quantities", 1, 4, 4, 2, {1, 2, 4, 4}},
+        {"a column past the line", 1, 3, 9, 2, {1, 2, 0, 3}},
+        {"column 0 and a negative column", 1, 0, -1, 2, {1, 2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTD_Data ctd;
+        ctd.load(write("cast.ctd", "1 2 3 4 5\n"), c.time, c.temp, c.saln, c.pres);
+        expect_rows(ctd, {c.expected});
+    }
+}
+
+TEST_F(Ctd, EmptyLinesAddNoRow) {
+    const std::vector<row> two = {{1000, 1.5, 34.5, 12.25}, {2000, 2.5, 34.75, 12.5}};
+    struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"the file ends with a line end", "1000 1.5 12.25 40 34.5\n2000 2.5 12.5 41 34.75\n"},
+        {"the last line has no line end", "1000 1.5 12.25 40 34.5\n2000 2.5 12.5 41 34.75"},
+        {"CR LF", "T\r\n1000 1.5 12.25 40 34.5\r\n2000 2.5 12.5 41 34.75\r\n"},
+        {"empty lines between and after", "1000 1.5 12.25 40 34.5\n\n \t\n\r\n2000 2.5 12.5 41 34.75\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTD_Data ctd;
+        ctd.load(write("cast.ctd", c.bytes), time_col, temp_col, saln_col, pres_col);
+        expect_rows(ctd, two);
+    }
+}
+
+TEST_F(Ctd, ASecondFileIsAppended) {
+    CTD_Data ctd;
+    ctd.load(write("one.ctd", "1000 1.5 12.25 40 34.5\n"), time_col, temp_col, saln_col, pres_col);
+    const std::string second = write("two.ctd", "2000 2.5 12.5\n");
+    ctd.load(second, time_col, temp_col, saln_col, pres_col);
+    // The carried values start afresh with each file.
+    expect_rows(ctd, {{1000, 1.5, 34.5, 12.25}, {2000, 2.5, 0, 12.5}});
+    EXPECT_EQ(ctd.file_name, second);
+}
+
+TEST_F(Ctd, RefusesWhatCannotBeOpened) {
+    for (const std::string& bad : {path("missing.ctd"), dir(), std::string()}) {
+        SCOPED_TRACE(bad);
+        CTD_Data ctd;
+        ctd.rows.push_back({1, 2, 3, 4});
+        EXPECT_EQ(failure_text([&] { ctd.load(bad, time_col, temp_col, saln_col, pres_col); }), "Unable to open file.");
+        EXPECT_EQ(ctd.rows.size(), 1u);
+        EXPECT_TRUE(ctd.file_name.empty());
+    }
+}
+
+TEST_F(Ctd, BinaryGarbageLoadsWithoutHarm) {
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(random() % 256);
+    CTD_Data ctd;
+    ctd.load(write("noise.ctd", bytes), time_col, temp_col, saln_col, pres_col);
+    EXPECT_EQ(ctd.file_name, path("noise.ctd"));
+}
+
+// --- Merging ---------------------------------------------------------------
+
+// Records at the given times, one channel each, with no CTD or onboard rows
+// (as acquisition leaves them), and CTD rows at the given times whose
+// pressure is their time / 100, salinity 30 and temperature 10.
+HYP_Data merge_case(const std::vector<double>& record_times, const std::vector<double>& ctd_times) {
+    HYP_Data d;
+    for (const double t : record_times) d.append_record(testing::record(t, {0.1}, {0.2}));
+    for (const double t : ctd_times) d.ctd_file.rows.push_back({t, t / 100, 30, 10});
+    return d;
+}
+
+TEST(CtdMerge, EachRecordGetsTheRowNearestInTime) {
+    struct {
+        const char* name;
+        std::vector<double> records, ctd, expected;  // expected: the time of each record's row
+    } cases[] = {
+        {"rows with a gap", {1000, 2000, 3000}, {900, 1900, 2100, 3500}, {900, 1900, 3500}},
+        {"ties keep the earlier row", {0, 250, 500, 750, 1000}, {0, 1000, 2000}, {0, 0, 0, 1000, 1000}},
+        {"records before the first row", {-500, 0, 120}, {100, 200}, {100, 100, 100}},
+        {"records after the last row", {5000, 6000}, {100, 200}, {200, 200}},
+        {"one row", {1, 2, 3}, {50}, {50, 50, 50}},
+        {"rows sharing a time", {900, 950}, {0, 0, 1000, 1000}, {1000, 1000}},
+        {"several rows between two records", {0, 1000}, {0, 100, 200, 300, 990, 2000}, {0, 990}},
+        {"a record exactly on a row", {300}, {100, 200, 300, 400}, {300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = merge_case(c.records, c.ctd);
+        d.merge_ctd();
+        EXPECT_TRUE(d.ctd_merged);
+        ASSERT_EQ(d.ctd_per_line.rows.size(), c.records.size());
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i));
+            const CTD_Data::ctd_struct& merged = d.ctd_per_line.rows[i];
+            EXPECT_EQ(merged.time, c.records[i]);
+            EXPECT_EQ(merged.pres, c.expected[i] / 100);
+            EXPECT_EQ(merged.saln, 30.0);
+            EXPECT_EQ(merged.temp, 10.0);
+        }
+    }
+}
+
+TEST(CtdMerge, AgreesWithASearchOfEveryRow) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<double> records(1 + random() % 200), ctd(1 + random() % 100);
+        // Whole milliseconds on a short span, so that ties and shared times occur.
+        for (double& t : records) t = static_cast<double>(random() % 3000);
+        for (double& t : ctd) t = static_cast<double>(random() % 3000);
+        std::sort(records.begin(), records.end());
+        std::sort(ctd.begin(), ctd.end());
+        HYP_Data d = merge_case(records, ctd);
+        d.merge_ctd();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            std::size_t nearest = 0;
+            for (std::size_t j = 1; j < ctd.size(); ++j)
+                if (std::abs(records[i] - ctd[j]) < std::abs(records[i] - ctd[nearest])) nearest = j;
+            ASSERT_EQ(d.ctd_per_line.rows[i].pres, ctd[nearest] / 100) << "record " << i << " at " << records[i];
+        }
+    }
+}
+
+TEST(CtdMerge, RecordsWithoutRowsGetRowsFirst) {
+    HYP_Data d = merge_case({1000, 2000, 3000, 4000}, {1000, 4000});
+    // Two records came from a file with their onboard rows, two from an acquisition.
+    d.onboard_per_line.rows = {{0, 5, 0, 15}, {0, 6, 0, 16}};
+    d.ctd_per_line.rows = d.onboard_per_line.rows;
+    d.merge_ctd();
+    ASSERT_EQ(d.ctd_per_line.rows.size(), 4u);
+    ASSERT_EQ(d.onboard_per_line.rows.size(), 4u);
+    EXPECT_EQ(d.onboard_per_line.rows[1].temp, 16.0);
+    EXPECT_EQ(d.onboard_per_line.rows[3].temp, 0.0);
+    EXPECT_EQ(d.onboard_per_line.rows[3].pres, 0.0);
+    EXPECT_EQ(d.ctd_per_line.rows[3].pres, 40.0);
+    EXPECT_EQ(d.ctd_per_line.rows[1].pres, 10.0);
+}
+
+TEST(CtdMerge, Refusals) {
+    struct {
+        const char* name;
+        std::vector<double> records, ctd;
+        const char* text;
+    } cases[] = {
+        {"no CTD rows", {1000}, {}, "The CTD file holds no data."},
+        {"no records", {}, {1000}, "There are no records to merge CTD data with."},
+        {"neither", {}, {}, "The CTD file holds no data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = merge_case(c.records, c.ctd);
+        EXPECT_EQ(failure_text([&] { d.merge_ctd(); }), c.text);
+        EXPECT_FALSE(d.ctd_merged);
+        EXPECT_TRUE(d.ctd_per_line.rows.empty());
+    }
+}
+
+TEST(CtdMerge, ReportsItsProgress) {
+    testing::reports r;
+    auto d = testing::reporting_data_set(r);
+    for (int i = 0; i < 2500; ++i) d->append_record(testing::record(i, {0.1}, {0.2}));
+    d->ctd_file.rows.push_back({0, 1, 2, 3});
+    d->merge_ctd();
+    EXPECT_EQ(r.progress, (std::vector<std::string>{"Merging line 0 to CTD", "Merging line 1000 to CTD",
+                                                    "Merging line 2000 to CTD", "Merging line 2499 to CTD",
+                                                    "Merge complete."}));
+    EXPECT_EQ(d->status_text, "Merge complete.");
+}
+
+TEST_F(Ctd, AFileEndingWithALineEndMergesWithoutAPhantomRow) {
+    HYP_Data d = merge_case({1000, 2000, 9000}, {});
+    d.ctd_file.load(write("cast.ctd", "Time Pres Temp\n1000 10 12 0 34\n2000 20 13 0 35\n"), time_col, temp_col,
+                    saln_col, pres_col);
+    d.merge_ctd();
+    ASSERT_EQ(d.ctd_file.rows.size(), 2u);
+    EXPECT_EQ(d.ctd_per_line.rows[2].time, 9000.0);
+    EXPECT_EQ(d.ctd_per_line.rows[2].pres, 20.0);
+    EXPECT_EQ(d.ctd_per_line.rows[2].saln, 35.0);
+    EXPECT_EQ(d.ctd_per_line.rows[0].temp, 12.0);
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/data_set.h"
+#include "instrument/parent_reader.h"
+
+namespace brinmar {
+
+// Reports how far an import has got, in bytes of the capture.
+using import_progress = std::function<void(std::size_t bytes_done, std::size_t bytes_total)>;
+
+// Decodes a raw capture (the bytes a meter sent, as saved) with a device file
+// and puts the records into `data`, as if they had just been acquired: the
+// device file's wavelengths, lines, channel order, serial and calibration
+// temperature come along; both sources constant and every correction off.
+// The bytes go to the reader in chunks of 4096, as during acquisition.
+//
+// Returns the reader, which keeps the decoding counters. Throws
+// brinmar::failure: "Invalid device file" when the device file names neither
+// model; the device file's own texts; the nine-channel decoder's texts;
+// "Unable to read binary file.  Do you have the right devfile specified?"
+// when nothing decodes. `data` is changed only when records decode.
+std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_path, const std::string& capture_path,
+                                                  HYP_Data& data, const import_progress& progress = {});
+
+}  // namespace brinmar
