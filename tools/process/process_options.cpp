@@ -1,0 +1,145 @@
+#include "process_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <iostream>
+
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+void add_process_options(CLI::App& command, process_options& o) {
+    command.add_option("inputs", o.inputs, "Data files: instrument text files of either meter")->required();
+    command.add_option("-o,--out", o.output,
+                       "Output file (one input) or folder (several inputs); default: the name the Save\n"
+                       "command proposes, <data file without extension>_corrected_<YYYYMMDDhhmmss>.dat");
+    auto* ctd = command.add_option("--ctd", o.ctd_file, "CTD text file, merged onto the records by nearest time")
+                    ->check(CLI::ExistingFile);
+    command.add_option("--ctd-columns", o.ctd_columns, "Field numbers (from 1) of TIME,PRES,TEMP,SALN in the CTD file")
+        ->delimiter(',')
+        ->expected(4)
+        ->default_str("1,2,3,5")
+        ->needs(ctd);
+    command.add_option("--water", o.water_file, "Water calibration (.wcf) or clean-water data file to subtract")
+        ->check(CLI::ExistingFile);
+    command.add_flag("--temperature-correction", o.temperature_correction, "Correct for temperature");
+    command.add_flag("--salinity-correction", o.salinity_correction, "Correct for salinity");
+    auto* temperature = command.add_option("--temperature", o.temperature, "Constant temperature, degrees C")
+                            ->capture_default_str();
+    command.add_option("--temperature-source", o.temperature_source, "Take the temperature from: constant, ctd, onboard")
+        ->check(CLI::IsMember({"constant", "ctd", "onboard"}))
+        ->excludes(temperature)
+        ->capture_default_str();
+    auto* salinity = command.add_option("--salinity", o.salinity, "Constant salinity, psu")->capture_default_str();
+    command.add_option("--salinity-source", o.salinity_source, "Take the salinity from: constant, ctd")
+        ->check(CLI::IsMember({"constant", "ctd"}))
+        ->excludes(salinity)
+        ->capture_default_str();
+    command.add_option("--scattering", o.scattering,
+                       "Scattering correction of a: baseline, proportional, or percentage (14 % of b)")
+        ->check(CLI::IsMember({"baseline", "proportional", "percentage"}));
+    command.add_option("--reference-wavelength", o.reference_wavelength,
+                       "Scattering reference wavelength, nm (the nearest channel is used)")
+        ->capture_default_str();
+    command.footer(
+        "Example: brinmar-process process cast*.dat -o processed/ --ctd ctd.txt \\\n"
+        "           --temperature-correction --temperature-source ctd \\\n"
+        "           --salinity-correction --salinity-source ctd --water pure.wcf --scattering proportional\n");
+}
+
+void apply_process_options(const process_options& o, const std::string& input, HYP_Data& data) {
+    data.load_file(input, false);
+    data.temp_source = data.saln_source = 1;
+    data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
+    data.ctd_loaded = false;
+
+    if (!o.ctd_file.empty()) {
+        const auto& c = o.ctd_columns;
+        data.ctd_file.load(o.ctd_file, c[0], c[2], c[3], c[1]);
+        data.ctd_loaded = true;
+        data.merge_ctd();
+    }
+    if (!o.water_file.empty()) {
+        data.load_file(o.water_file, true);
+        data.do_water = true;
+    }
+    data.const_temp = o.temperature;
+    data.const_saln = o.salinity;
+    data.temp_source = o.temperature_source == "ctd" ? 2 : o.temperature_source == "onboard" ? 3 : 1;
+    data.saln_source = o.salinity_source == "ctd" ? 2 : 1;
+    data.do_temp = o.temperature_correction;
+    data.do_saln = o.salinity_correction;
+    if (!o.scattering.empty()) {
+        data.do_scat = true;
+        data.scat_method = o.scattering == "baseline" ? 1 : o.scattering == "proportional" ? 2 : 3;
+        data.scat_label_baseline = data.scat_method == 1;
+    }
+    data.set_scat_ref(o.reference_wavelength);
+}
+
+void write_corrected(HYP_Data& data, const std::string& path) {
+    for (std::size_t i = 0; i < data.records.size(); ++i)
+        data.corrected_records.push_back(data.correct_one_line(static_cast<int>(i)));
+    data.write_processed(path, true, false);
+}
+
+std::vector<int> parse_line_range(const std::string& text, std::size_t count) {
+    const auto bad = [&text] { return failure("\"" + text + "\" is not a range of record numbers such as 120-180."); };
+    long first = 0, last = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto [after_first, e1] = std::from_chars(p, end, first);
+    if (e1 != std::errc{}) throw bad();
+    last = first;
+    if (after_first != end) {
+        if (*after_first != '-') throw bad();
+        auto [after_last, e2] = std::from_chars(after_first + 1, end, last);
+        if (e2 != std::errc{} || after_last != end) throw bad();
+    }
+    if (first < 1 || last < first || static_cast<std::size_t>(last) > count)
+        throw failure("Records " + text + " are not in the file, which holds records 1 to " + std::to_string(count) + ".");
+    std::vector<int> lines;
+    for (long n = first; n <= last; ++n) lines.push_back(static_cast<int>(n - 1));
+    return lines;
+}
+
+void add_calibration_options(CLI::App& command, calibration_options& o, bool water) {
+    command.add_option("input", o.input, "Data file holding the clean-water records")->required()->check(CLI::ExistingFile);
+    command.add_option("--lines", o.lines, "Records to average, as FIRST-LAST counted from 1 (e.g. 120-180)")->required();
+    command.add_option("-o,--out", o.output, water ? "Water calibration file to write (.wcf)" : "Device file to write (.dev)")
+        ->required();
+    if (water) {
+        command.add_option("--water-temperature", o.water_temperature,
+                           "Temperature of the clean water, degrees C (default: the factory calibration temperature)");
+        command.footer("Example: brinmar-process water cal.dat --lines 120-180 --water-temperature 19.8 -o cal.wcf\n");
+    } else {
+        command.footer("Example: brinmar-process devfile cal.dat --lines 120-180 -o new.dev\n");
+    }
+}
+
+int run_calibration(const calibration_options& o, bool water, std::unique_ptr<GenHelper> helper) {
+    HYP_Data data(std::move(helper));
+    try {
+        data.load_file(o.input, false);
+        data.temp_source = data.saln_source = 1;
+        data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
+        const std::vector<int> lines = parse_line_range(o.lines, data.records.size());
+        if (water) {
+            const double temperature = o.water_temperature.value_or(data.factory_temp);
+            data.const_temp = temperature;
+            data.write_water_file(o.output, lines, temperature);
+        } else {
+            data.write_device_file(o.output, lines);
+        }
+    } catch (const failure& f) {
+        std::string text = f.what();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        std::cerr << "brinmar-process: " << o.input << ": " << text << '\n';
+        return 1;
+    }
+    std::cout << o.input << ": records " << o.lines << " -> " << o.output << '\n';
+    return 0;
+}
+
+}  // namespace brinmar

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/data_set.h"
+
+namespace CLI {
+class App;
+}
+
+namespace brinmar {
+
+// What `brinmar-process process` was asked to do: the controls of the
+// post-processing tab, as options.
+struct process_options {
+    std::vector<std::string> inputs;
+    std::string output;  // a file for one input, a folder for several; empty: the Save command's name
+    std::string ctd_file;
+    std::vector<int> ctd_columns{1, 2, 3, 5};  // time, pressure, temperature, salinity (1-based fields)
+    std::string water_file;
+    bool temperature_correction = false;
+    bool salinity_correction = false;
+    double temperature = 21.0;  // degrees C, the constant source
+    std::string temperature_source = "constant";
+    double salinity = 17.0;  // psu, the constant source
+    std::string salinity_source = "constant";
+    std::string scattering;  // empty, baseline, proportional or percentage
+    double reference_wavelength = 715.0;  // nm
+};
+
+void add_process_options(CLI::App& command, process_options& options);
+
+// Loads `input` into `data` and applies the options, as "Load ac data" and
+// the tab's controls would: CTD loaded and merged, water blank loaded,
+// sources, switches and the scattering reference set.
+void apply_process_options(const process_options& options, const std::string& input, HYP_Data& data);
+
+// What the tab's Save does: every record corrected into corrected_records,
+// then the processed file with CTD columns when a CTD file is merged.
+void write_corrected(HYP_Data& data, const std::string& path);
+
+// `water` and `devfile`: calibrations from the clean-water records of one file.
+struct calibration_options {
+    std::string input;
+    std::string lines;  // "A-B", record numbers counted from 1 as the views show them
+    std::optional<double> water_temperature;
+    std::string output;
+};
+void add_calibration_options(CLI::App& command, calibration_options& options, bool water);
+int run_calibration(const calibration_options& options, bool water, std::unique_ptr<GenHelper> helper);
+
+// "A-B" (or "A") in record numbers from 1, as 0-based indices. Throws
+// brinmar::failure for a malformed range or one outside 1..count.
+std::vector<int> parse_line_range(const std::string& text, std::size_t count);
+
+}  // namespace brinmar
