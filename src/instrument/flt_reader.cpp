@@ -116,12 +116,7 @@ void flt_reader::save_raw(const std::string& path) { write_rx_bytes(path); }
 void flt_reader::set_port(const serial_port_name& port) { port_number = port; }
 
 void flt_reader::start() {
-    rx_bytes.clear();
-    rx_carried = 0;
-    packets.clear();
-    records.clear();
-    lost_count = 0;
-    synced = false;
+    clear_session();
     // Positions index rx_bytes, which has just been emptied.
     reset_decoder();
     open_link(port_number);

@@ -47,12 +47,7 @@ void hyp_reader::save_raw(const std::string& path) { write_rx_bytes(path); }
 void hyp_reader::set_port(const serial_port_name& port) { port_number = port; }
 
 void hyp_reader::start() {
-    rx_bytes.clear();
-    rx_carried = 0;
-    packets.clear();
-    records.clear();
-    lost_count = 0;
-    synced = false;
+    clear_session();
     match_state = 0;
     accepted_record_end_ = 0;
     open_link(port_number);

@@ -15,6 +15,15 @@ void parent_reader::write_rx_bytes(const std::string& path) const {
     if (!out) throw failure("Unable to write the raw capture to " + path + ".");
 }
 
+void parent_reader::clear_session() {
+    rx_bytes.clear();
+    rx_carried = 0;
+    packets.clear();
+    records.clear();
+    lost_count = 0;
+    synced = false;
+}
+
 void parent_reader::release_before(std::size_t keep_from) {
     rx_bytes.erase(rx_bytes.begin(), rx_bytes.begin() + static_cast<std::ptrdiff_t>(keep_from));
     rx_carried = rx_bytes.size();

@@ -66,6 +66,8 @@ public:
 protected:
     // The steps both meter readers share.
     void write_rx_bytes(const std::string& path) const;
+    // Empties what a session received and decoded, for a new start.
+    void clear_session();
     // Drops decoded records and packets and every byte before `keep_from`,
     // which stay handed out; lost_count restarts.
     void release_before(std::size_t keep_from);
