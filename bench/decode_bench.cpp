@@ -4,7 +4,7 @@
 // interpolations); the same for the nine-channel reader on a 100 MB stream
 // of its frames (18 logarithms and 18 interpolations per record).
 //
-//   build/full/bench/decode_bench
+//   build/release/bench/decode_bench
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +28,37 @@ namespace {
 
 constexpr int channels = 83;
 constexpr std::size_t stream_bytes = 100'000'000;
+
+// A thousand or so distinct records or frames, repeated to 100 MB.
+std::vector<std::uint8_t> repeated_to_stream_size(const std::vector<std::uint8_t>& distinct) {
+    std::vector<std::uint8_t> out;
+    out.reserve(stream_bytes + distinct.size());
+    while (out.size() < stream_bytes) out.insert(out.end(), distinct.begin(), distinct.end());
+    out.resize(stream_bytes);
+    return out;
+}
+
+// Feeds the whole stream to a fresh reader per iteration, in chunks of
+// state.range(0) bytes (0: all at once, as the raw capture import does).
+template <typename Reader>
+void decode_stream(benchmark::State& state, const std::vector<std::uint8_t>& bytes, const devfile& dev) {
+    const std::size_t chunk = state.range(0) ? static_cast<std::size_t>(state.range(0)) : bytes.size();
+    std::size_t records = 0;
+    for (auto _ : state) {
+        auto reader = std::make_unique<Reader>();
+        reader->dev = dev;
+        for (std::size_t at = 0; at < bytes.size(); at += chunk)
+            reader->feed(bytes.data() + at, std::min(chunk, bytes.size() - at));
+        records = reader->records.size();
+        benchmark::DoNotOptimize(reader->records.back().a.data());
+        // Letting go of a day of records is not decoding.
+        state.PauseTiming();
+        reader.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+}
 
 devfile calibration() {
     devfile dev;
@@ -64,36 +95,14 @@ const std::vector<std::uint8_t>& stream() {
             const auto r = encode_hyp_record(dev, v);
             distinct.insert(distinct.end(), r.begin(), r.end());
         }
-        std::vector<std::uint8_t> out;
-        out.reserve(stream_bytes + distinct.size());
-        while (out.size() < stream_bytes) out.insert(out.end(), distinct.begin(), distinct.end());
-        out.resize(stream_bytes);
-        return out;
+        return repeated_to_stream_size(distinct);
     }();
     return bytes;
 }
 
 void BM_DecodeAndConvert(benchmark::State& state) {
-    const auto& bytes = stream();
-    const devfile dev = calibration();
-    // Live acquisition hands the decoder 2048-byte chunks; a raw capture
-    // import hands it the whole file.
-    const std::size_t chunk = state.range(0) ? static_cast<std::size_t>(state.range(0)) : bytes.size();
-    std::size_t records = 0;
-    for (auto _ : state) {
-        auto reader = std::make_unique<hyp_reader>();
-        reader->dev = dev;
-        for (std::size_t at = 0; at < bytes.size(); at += chunk)
-            reader->feed(bytes.data() + at, std::min(chunk, bytes.size() - at));
-        records = reader->records.size();
-        benchmark::DoNotOptimize(reader->records.back().a.data());
-        // Letting go of a day of records is not decoding.
-        state.PauseTiming();
-        reader.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+    // Live acquisition hands the decoder 2048-byte chunks.
+    decode_stream<hyp_reader>(state, stream(), calibration());
 }
 BENCHMARK(BM_DecodeAndConvert)->ArgName("chunk")->Arg(2048)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -193,36 +202,14 @@ const std::vector<std::uint8_t>& frame_stream() {
             const auto f = encode_flt_frame(dev, v);
             distinct.insert(distinct.end(), f.begin(), f.end());
         }
-        std::vector<std::uint8_t> out;
-        out.reserve(stream_bytes + distinct.size());
-        while (out.size() < stream_bytes) out.insert(out.end(), distinct.begin(), distinct.end());
-        out.resize(stream_bytes);
-        return out;
+        return repeated_to_stream_size(distinct);
     }();
     return bytes;
 }
 
 void BM_FltDecodeAndConvert(benchmark::State& state) {
-    const auto& bytes = frame_stream();
-    const devfile dev = nine_channel_calibration();
-    // Live acquisition hands the decoder 4096-byte chunks; a raw capture
-    // import hands it the whole file.
-    const std::size_t chunk = state.range(0) ? static_cast<std::size_t>(state.range(0)) : bytes.size();
-    std::size_t records = 0;
-    for (auto _ : state) {
-        auto reader = std::make_unique<flt_reader>();
-        reader->dev = dev;
-        for (std::size_t at = 0; at < bytes.size(); at += chunk)
-            reader->feed(bytes.data() + at, std::min(chunk, bytes.size() - at));
-        records = reader->records.size();
-        benchmark::DoNotOptimize(reader->records.back().a.data());
-        // Letting go of a day of records is not decoding.
-        state.PauseTiming();
-        reader.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+    // Live acquisition hands the decoder 4096-byte chunks.
+    decode_stream<flt_reader>(state, frame_stream(), nine_channel_calibration());
 }
 BENCHMARK(BM_FltDecodeAndConvert)->ArgName("chunk")->Arg(4096)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
