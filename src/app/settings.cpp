@@ -1,0 +1,70 @@
+#include "app/settings.h"
+
+#include <limits>
+#include <utility>
+
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+namespace {
+
+std::string read_text(ui::settings_store& store, const char* name) {
+    return store.read_string(name).value_or(std::string{});
+}
+
+// Each read_ returns false, leaving `field` alone, when the value cannot be
+// taken; chained with &&, the first such value ends the integer block.
+bool read_number(ui::settings_store& store, const char* name, std::int32_t& field) {
+    const auto value = store.read_int(name);
+    if (!value) return false;
+    field = *value;
+    return true;
+}
+
+// A commport the 16-bit field cannot hold counts as a value of the wrong
+// type rather than being wrapped round: a wrapped number would open a port
+// nobody chose.
+bool read_port_number(ui::settings_store& store, const char* name, std::int16_t& field) {
+    const auto value = store.read_int(name);
+    if (!value || *value < std::numeric_limits<std::int16_t>::min() ||
+        *value > std::numeric_limits<std::int16_t>::max())
+        return false;
+    field = static_cast<std::int16_t>(*value);
+    return true;
+}
+
+}  // namespace
+
+void reg::load(ui::settings_store& store) {
+    reg loaded;
+    loaded.tscorfile = read_text(store, "tscorfile");
+    loaded.devfile = read_text(store, "devfile");
+    loaded.repeatdir = read_text(store, "repeatdir");
+    loaded.portname = read_text(store, "portname");
+    read_number(store, "ctd_time", loaded.ctd_time) && read_number(store, "ctd_pres", loaded.ctd_pres) &&
+        read_number(store, "ctd_temp", loaded.ctd_temp) && read_number(store, "ctd_saln", loaded.ctd_saln) &&
+        read_port_number(store, "commport", loaded.commport) &&
+        read_number(store, "tab_index", loaded.tab_index) && read_number(store, "autotemp", loaded.autotemp);
+    loaded.autotemp = 0;
+    *this = std::move(loaded);
+}
+
+void reg::save(ui::settings_store& store) const {
+    const auto check = [](bool written) {
+        if (!written) throw failure("Unable to write to registry!");
+    };
+    check(store.write_string("tscorfile", tscorfile));
+    check(store.write_string("devfile", devfile));
+    check(store.write_string("repeatdir", repeatdir));
+    check(store.write_string("portname", portname));
+    check(store.write_int("ctd_time", ctd_time));
+    check(store.write_int("ctd_pres", ctd_pres));
+    check(store.write_int("ctd_temp", ctd_temp));
+    check(store.write_int("ctd_saln", ctd_saln));
+    check(store.write_int("commport", commport));
+    check(store.write_int("tab_index", tab_index));
+    check(store.write_int("autotemp", autotemp));
+}
+
+}  // namespace brinmar

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/settings_store.h"
+
+namespace brinmar {
+
+// The settings the program keeps between runs, one field per stored value
+// (the value names are the field names). Fields are plain: the main window
+// changes them and calls save().
+class reg {
+public:
+    std::int32_t tab_index = 0;  // the tab shown at start-up
+    std::int32_t autotemp = 0;   // 1: update the temperature box from the meter
+    std::int32_t ctd_time = 1;   // CTD file columns, counted from 1
+    std::int32_t ctd_temp = 3;
+    std::int32_t ctd_saln = 5;
+    std::int32_t ctd_pres = 2;
+    std::int16_t commport = 1;   // COM port number
+    std::string devfile;         // device file path
+    std::string tscorfile;       // kept and written back; nothing uses it
+    std::string repeatdir;       // folder of scheduled saves
+    std::string portname;        // serial device path (Linux); empty: use commport
+
+    // Replaces every field from `store`, in the order tscorfile, devfile,
+    // repeatdir, portname (a missing value or one that is not a string gives
+    // empty text), then ctd_time, ctd_pres, ctd_temp, ctd_saln, commport,
+    // tab_index, autotemp: the first of these that is missing, not an integer,
+    // or (commport) outside the 16-bit range ends the reading, and it and
+    // every later one take their defaults. autotemp then becomes 0 whatever
+    // was stored, so the option always starts off. Never throws and never
+    // writes: a missing store gives the defaults.
+    void load(ui::settings_store& store);
+
+    // Writes tscorfile, devfile, repeatdir, portname as strings, then
+    // ctd_time, ctd_pres, ctd_temp, ctd_saln, commport, tab_index, autotemp
+    // as integers, creating the store when missing. Throws
+    // brinmar::failure("Unable to write to registry!") at the first value the
+    // store refuses; later values are not written. The fields are unchanged
+    // either way.
+    void save(ui::settings_store& store) const;
+};
+
+}  // namespace brinmar

@@ -1,0 +1,304 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "instrument/failure.h"
+
+namespace brinmar {
+namespace {
+
+using stored_value = std::variant<std::string, std::int32_t>;
+
+// A store in memory that keeps each value's type, as a registry key does.
+class memory_store : public ui::settings_store {
+public:
+    std::map<std::string, stored_value> values;
+    bool writable = true;
+    std::string refused_name;  // a value this store refuses to write
+    std::vector<std::string> writes;  // "name:string" / "name:int", in order
+
+    std::optional<std::string> read_string(const std::string& name) override {
+        const auto it = values.find(name);
+        if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+        return std::get<std::string>(it->second);
+    }
+    std::optional<std::int32_t> read_int(const std::string& name) override {
+        const auto it = values.find(name);
+        if (it == values.end() || !std::holds_alternative<std::int32_t>(it->second)) return std::nullopt;
+        return std::get<std::int32_t>(it->second);
+    }
+    bool write_string(const std::string& name, const std::string& value) override {
+        return write(name, value, "string");
+    }
+    bool write_int(const std::string& name, std::int32_t value) override { return write(name, value, "int"); }
+
+private:
+    bool write(const std::string& name, stored_value value, const char* type) {
+        if (!writable || name == refused_name) return false;
+        values[name] = std::move(value);
+        writes.push_back(name + ":" + type);
+        return true;
+    }
+};
+
+// The seven integers in the order they are read.
+struct numbers {
+    std::int32_t ctd_time, ctd_pres, ctd_temp, ctd_saln, commport, tab_index, autotemp;
+    bool operator==(const numbers&) const = default;
+};
+
+numbers numbers_of(const reg& r) {
+    return {r.ctd_time, r.ctd_pres, r.ctd_temp, r.ctd_saln, r.commport, r.tab_index, r.autotemp};
+}
+
+void PrintTo(const numbers& n, std::ostream* os) {
+    *os << "{ctd_time " << n.ctd_time << ", ctd_pres " << n.ctd_pres << ", ctd_temp " << n.ctd_temp
+        << ", ctd_saln " << n.ctd_saln << ", commport " << n.commport << ", tab_index " << n.tab_index
+        << ", autotemp " << n.autotemp << "}";
+}
+
+constexpr numbers defaults{1, 2, 3, 5, 1, 0, 0};
+
+// A store as a user's machine holds it after some use: every value present
+// and none at its default.
+std::map<std::string, stored_value> used_store() {
+    return {
+        {"tscorfile", std::string("C:\\ts\\tscor.txt")},
+        {"devfile", std::string("C:\\meter\\acs007.dev")},
+        {"repeatdir", std::string("D:\\casts")},
+        {"portname", std::string("/dev/ttyUSB0")},
+        {"ctd_time", 4},
+        {"ctd_pres", 6},
+        {"ctd_temp", 7},
+        {"ctd_saln", 8},
+        {"commport", 9},
+        {"tab_index", 1},
+        {"autotemp", 1},
+    };
+}
+
+TEST(Settings, FirstStartWithAnEmptyStoreGivesEveryDefault) {
+    memory_store store;
+    reg r;
+    r.load(store);
+
+    EXPECT_EQ(numbers_of(r), defaults);
+    EXPECT_EQ(r.tscorfile, "");
+    EXPECT_EQ(r.devfile, "");
+    EXPECT_EQ(r.repeatdir, "");
+    EXPECT_EQ(r.portname, "");
+    EXPECT_TRUE(store.writes.empty()) << "loading must not create the store";
+}
+
+// Stores `value` under `name` in `store`; nullopt removes the value.
+void put(memory_store& store, const char* name, const std::optional<stored_value>& value) {
+    if (value)
+        store.values[name] = *value;
+    else
+        store.values.erase(name);
+}
+
+TEST(Settings, TheFirstIntegerThatCannotBeTakenEndsTheBlock) {
+    const std::optional<stored_value> missing;
+    struct {
+        const char* name;
+        const char* value_name;  // nullptr: the used store as it is
+        std::optional<stored_value> stored;
+        numbers expected;
+    } cases[] = {
+        // Every value read; autotemp always starts off.
+        {"all present", nullptr, missing, {4, 6, 7, 8, 9, 1, 0}},
+        {"ctd_time missing", "ctd_time", missing, defaults},
+        {"ctd_pres a string", "ctd_pres", std::string("6"), {4, 2, 3, 5, 1, 0, 0}},
+        {"ctd_saln missing", "ctd_saln", missing, {4, 6, 7, 5, 1, 0, 0}},
+        {"commport a string", "commport", std::string("COM9"), {4, 6, 7, 8, 1, 0, 0}},
+        {"tab_index missing", "tab_index", missing, {4, 6, 7, 8, 9, 0, 0}},
+        {"autotemp a string", "autotemp", std::string("1"), {4, 6, 7, 8, 9, 1, 0}},
+        {"autotemp missing", "autotemp", missing, {4, 6, 7, 8, 9, 1, 0}},
+        // A commport the 16-bit field cannot hold counts as a value of the
+        // wrong type; within the range it is taken as stored.
+        {"commport 32767", "commport", std::int32_t{32767}, {4, 6, 7, 8, 32767, 1, 0}},
+        {"commport 32768", "commport", std::int32_t{32768}, {4, 6, 7, 8, 1, 0, 0}},
+        {"commport 70000", "commport", std::int32_t{70000}, {4, 6, 7, 8, 1, 0, 0}},
+        {"commport -32769", "commport", std::int32_t{-32769}, {4, 6, 7, 8, 1, 0, 0}},
+        {"commport 0", "commport", std::int32_t{0}, {4, 6, 7, 8, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_store store;
+        store.values = used_store();
+        if (c.value_name) put(store, c.value_name, c.stored);
+        reg r;
+        r.load(store);
+
+        EXPECT_EQ(numbers_of(r), c.expected);
+        EXPECT_EQ(r.devfile, "C:\\meter\\acs007.dev") << "the strings are read before the block";
+        EXPECT_EQ(r.portname, "/dev/ttyUSB0");
+    }
+}
+
+TEST(Settings, AStringThatIsMissingOrNotAStringLoadsEmpty) {
+    struct {
+        const char* name;
+        std::optional<stored_value> stored;
+        const char* expected;
+    } cases[] = {
+        {"a path", std::string("C:\\meter\\other.dev"), "C:\\meter\\other.dev"},
+        {"missing", std::nullopt, ""},
+        {"an integer", std::int32_t{7}, ""},
+    };
+    const struct {
+        const char* value_name;
+        std::string reg::*field;
+    } fields[] = {
+        {"tscorfile", &reg::tscorfile},
+        {"devfile", &reg::devfile},
+        {"repeatdir", &reg::repeatdir},
+        {"portname", &reg::portname},
+    };
+    for (const auto& f : fields) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.value_name) + ", " + c.name);
+            memory_store store;
+            store.values = used_store();
+            put(store, f.value_name, c.stored);
+            reg r;
+            r.load(store);
+
+            EXPECT_EQ(r.*f.field, c.expected);
+            EXPECT_EQ(numbers_of(r), (numbers{4, 6, 7, 8, 9, 1, 0})) << "a bad string does not stop the integers";
+        }
+    }
+}
+
+TEST(Settings, LoadingReplacesWhatTheObjectHeld) {
+    memory_store store;
+    store.values = {{"ctd_time", 4}, {"ctd_pres", std::string("x")}};
+    reg r;
+    r.devfile = "C:\\old.dev";
+    r.ctd_temp = 11;
+    r.commport = 4;
+    r.load(store);
+
+    EXPECT_EQ(r.devfile, "");
+    EXPECT_EQ(numbers_of(r), (numbers{4, 2, 3, 5, 1, 0, 0}));
+}
+
+reg changed_settings() {
+    reg r;
+    r.tscorfile = "C:\\ts\\tscor.txt";
+    r.devfile = "C:\\meter\\acs007.dev";
+    r.repeatdir = "D:\\casts";
+    r.portname = "/dev/ttyUSB0";
+    r.ctd_time = 4;
+    r.ctd_pres = 6;
+    r.ctd_temp = 7;
+    r.ctd_saln = 8;
+    r.commport = 9;
+    r.tab_index = 1;
+    r.autotemp = 1;
+    return r;
+}
+
+TEST(Settings, SaveWritesEveryValueWithItsTypeInOrder) {
+    memory_store store;
+    changed_settings().save(store);
+
+    const std::vector<std::string> expected_writes = {
+        "tscorfile:string", "devfile:string",  "repeatdir:string", "portname:string",
+        "ctd_time:int",     "ctd_pres:int",    "ctd_temp:int",     "ctd_saln:int",
+        "commport:int",     "tab_index:int",   "autotemp:int",
+    };
+    EXPECT_EQ(store.writes, expected_writes);
+    EXPECT_EQ(store.values, used_store());
+}
+
+TEST(Settings, SaveWritesDefaultsToo) {
+    memory_store store;
+    reg{}.save(store);
+
+    const std::map<std::string, stored_value> expected = {
+        {"tscorfile", std::string()}, {"devfile", std::string()}, {"repeatdir", std::string()},
+        {"portname", std::string()},  {"ctd_time", 1},            {"ctd_pres", 2},
+        {"ctd_temp", 3},              {"ctd_saln", 5},            {"commport", 1},
+        {"tab_index", 0},             {"autotemp", 0},
+    };
+    EXPECT_EQ(store.values, expected);
+}
+
+TEST(Settings, SaveToAStoreThatCannotBeWrittenFails) {
+    memory_store store;
+    store.writable = false;
+    const reg r = changed_settings();
+    try {
+        r.save(store);
+        FAIL() << "no failure";
+    } catch (const failure& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to registry!");
+    }
+    EXPECT_TRUE(store.values.empty());
+    EXPECT_EQ(r.devfile, "C:\\meter\\acs007.dev") << "the settings in memory keep their values";
+    EXPECT_EQ(numbers_of(r), (numbers{4, 6, 7, 8, 9, 1, 1}));
+}
+
+TEST(Settings, AValueTheStoreRefusesStopsTheSave) {
+    memory_store store;
+    store.refused_name = "ctd_temp";
+    try {
+        changed_settings().save(store);
+        FAIL() << "no failure";
+    } catch (const failure& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to registry!");
+    }
+    const std::vector<std::string> expected_writes = {
+        "tscorfile:string", "devfile:string", "repeatdir:string", "portname:string",
+        "ctd_time:int",     "ctd_pres:int",
+    };
+    EXPECT_EQ(store.writes, expected_writes);
+}
+
+TEST(Settings, SavedSettingsLoadBackExceptTheAutomaticTemperature) {
+    memory_store store;
+    changed_settings().save(store);
+    reg r;
+    r.load(store);
+
+    EXPECT_EQ(r.tscorfile, "C:\\ts\\tscor.txt");
+    EXPECT_EQ(r.devfile, "C:\\meter\\acs007.dev");
+    EXPECT_EQ(r.repeatdir, "D:\\casts");
+    EXPECT_EQ(r.portname, "/dev/ttyUSB0");
+    EXPECT_EQ(numbers_of(r), (numbers{4, 6, 7, 8, 9, 1, 0}));
+}
+
+TEST(Settings, APortNameSurvivesASaveAndALoad) {
+    struct {
+        const char* name;
+        const char* portname;
+    } cases[] = {
+        {"usb adapter", "/dev/ttyUSB0"},
+        {"pseudo-terminal", "/dev/pts/17"},
+        {"by id, with spaces", "/dev/serial/by-id/usb-FTDI_FT232R USB UART_A1-if00-port0"},
+        {"none chosen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_store store;
+        store.values["portname"] = std::string("/dev/ttyS3");  // from an earlier run
+        reg saved;
+        saved.portname = c.portname;
+        saved.save(store);
+        reg loaded;
+        loaded.load(store);
+        EXPECT_EQ(loaded.portname, c.portname);
+    }
+}
+
+}  // namespace
+}  // namespace brinmar
