@@ -10,43 +10,13 @@
 #include <vector>
 
 #include "instrument/failure.h"
+#include "ui_fakes.h"
 
 namespace brinmar {
 namespace {
 
-using stored_value = std::variant<std::string, std::int32_t>;
-
-// A store in memory that keeps each value's type, as a registry key does.
-class memory_store : public ui::settings_store {
-public:
-    std::map<std::string, stored_value> values;
-    bool writable = true;
-    std::string refused_name;  // a value this store refuses to write
-    std::vector<std::string> writes;  // "name:string" / "name:int", in order
-
-    std::optional<std::string> read_string(const std::string& name) override {
-        const auto it = values.find(name);
-        if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
-        return std::get<std::string>(it->second);
-    }
-    std::optional<std::int32_t> read_int(const std::string& name) override {
-        const auto it = values.find(name);
-        if (it == values.end() || !std::holds_alternative<std::int32_t>(it->second)) return std::nullopt;
-        return std::get<std::int32_t>(it->second);
-    }
-    bool write_string(const std::string& name, const std::string& value) override {
-        return write(name, value, "string");
-    }
-    bool write_int(const std::string& name, std::int32_t value) override { return write(name, value, "int"); }
-
-private:
-    bool write(const std::string& name, stored_value value, const char* type) {
-        if (!writable || name == refused_name) return false;
-        values[name] = std::move(value);
-        writes.push_back(name + ":" + type);
-        return true;
-    }
-};
+using fakes::stored_value;
+using memory_store = fakes::memory_settings_store;
 
 // The seven integers in the order they are read.
 struct numbers {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/modal_form.h"
+
+namespace brinmar {
+
+// The About box: texts only. OK (the default button) closes it with the
+// ordinary OK result; the close box closes it too.
+class TAboutBox1 : public modal_form {
+public:
+    static constexpr const char* caption = "About";
+    static constexpr const char* ProductName = "Brinmar";
+    static constexpr const char* Version = "Version 2.0";
+    static constexpr const char* Comments = "Compiled 18 March 2010";  // wrapped
+    static constexpr const char* ok_caption = "OK";
+
+    void OKButtonClick() { close_with(mr_ok); }
+};
+
+}  // namespace brinmar

@@ -1,0 +1,9 @@
+#include "app/continue_saving_question.h"
+
+namespace brinmar {
+
+void TF_ContSaving::B_JustSaveClick() { close_with(mr_cancel); }
+
+void TF_ContSaving::B_KeepSavingClick() { close_with(mr_ok); }
+
+}  // namespace brinmar

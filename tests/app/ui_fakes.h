@@ -1,0 +1,121 @@
+#pragma once
+
+// Scripted stand-ins for the toolkit: what the application logic is tested
+// against instead of windows.
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui/clock.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/settings_store.h"
+
+namespace brinmar::fakes {
+
+// A clock that moves only when told. Its local time is UTC, so that texts
+// do not depend on the machine's time zone.
+class manual_clock : public ui::clock {
+public:
+    explicit manual_clock(std::time_t start) : now_(start) {}
+    void advance(std::time_t seconds) { now_ += seconds; }
+    std::time_t now() const override { return now_; }
+    std::tm local_time(std::time_t t) const override { return *std::gmtime(&t); }
+
+private:
+    std::time_t now_;
+};
+
+// Message boxes that answer from a script (ok once the script runs out) and
+// remember every showing.
+class scripted_message_boxes : public ui::message_boxes {
+public:
+    struct shown {
+        std::string text, title;
+        ui::buttons offered;
+        bool operator==(const shown&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const shown& s) {
+            return os << "{\"" << s.text << "\", \"" << s.title << "\"}";
+        }
+    };
+    std::deque<ui::answer> answers;
+    std::vector<shown> showings;
+
+    ui::answer show(const std::string& text, const std::string& title, ui::buttons offered) override {
+        showings.push_back({text, title, offered});
+        if (answers.empty()) return ui::button::ok;
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Answers from a script (cancel once it runs out) and remembers each showing.
+class scripted_folder_chooser : public ui::folder_chooser {
+public:
+    struct shown {
+        std::string title, start_folder;
+        bool operator==(const shown&) const = default;
+    };
+    std::deque<std::optional<std::string>> answers;
+    std::vector<shown> showings;
+
+    std::optional<std::string> choose(const std::string& title, const std::string& start_folder) override {
+        showings.push_back({title, start_folder});
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+using stored_value = std::variant<std::string, std::int32_t>;
+
+// A settings store in memory that keeps each value's type, as a registry key
+// does. It can refuse every write (a store without the right to write), one
+// named value, or throw (as no store should).
+class memory_settings_store : public ui::settings_store {
+public:
+    std::map<std::string, stored_value> values;
+    bool writable = true;
+    std::string refused_name;
+    bool throw_on_write = false;
+    std::vector<std::string> writes;  // "name:string" / "name:int", in order
+
+    std::optional<std::string> read_string(const std::string& name) override {
+        const auto it = values.find(name);
+        if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+        return std::get<std::string>(it->second);
+    }
+    std::optional<std::int32_t> read_int(const std::string& name) override {
+        const auto it = values.find(name);
+        if (it == values.end() || !std::holds_alternative<std::int32_t>(it->second)) return std::nullopt;
+        return std::get<std::int32_t>(it->second);
+    }
+    bool write_string(const std::string& name, const std::string& value) override {
+        return write(name, value, "string");
+    }
+    bool write_int(const std::string& name, std::int32_t value) override { return write(name, value, "int"); }
+
+    // The string stored under `name`; empty when there is none.
+    std::string string_value(const std::string& name) { return read_string(name).value_or(""); }
+
+private:
+    bool write(const std::string& name, stored_value value, const char* type) {
+        if (throw_on_write) throw std::runtime_error("the store went away");
+        if (!writable || name == refused_name) return false;
+        values[name] = std::move(value);
+        writes.push_back(name + ":" + type);
+        return true;
+    }
+};
+
+}  // namespace brinmar::fakes
