@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "ui/clock.h"
+#include "ui/failure_report.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/settings_store.h"
+#include "ui/text_sink.h"
 
 namespace brinmar::fakes {
 
@@ -116,6 +118,62 @@ private:
         writes.push_back(name + ":" + type);
         return true;
     }
+};
+
+// An open-file dialog that answers from a script (cancel once it runs out)
+// and remembers what each showing displayed.
+class scripted_open_file_dialog : public ui::open_file_dialog {
+public:
+    struct shown {
+        std::string title, filter, file_name;
+        bool operator==(const shown&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const shown& s) {
+            return os << "{\"" << s.title << "\", \"" << s.filter << "\", \"" << s.file_name << "\"}";
+        }
+    };
+    std::deque<std::optional<std::string>> answers;
+    std::vector<shown> showings;
+
+protected:
+    std::optional<std::string> ask(const std::string& title, const std::string& filter,
+                                   const std::string& file_name) override {
+        showings.push_back({title, filter, file_name});
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// The save-file counterpart: cancels unless scripted.
+class scripted_save_file_dialog : public ui::save_file_dialog {
+public:
+    std::deque<std::optional<std::string>> answers;
+    int showings = 0;
+
+protected:
+    std::optional<std::string> ask(const std::string&, const std::string&, const std::string&) override {
+        ++showings;
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// A label, caption or status line that remembers every text it was given.
+class recording_text_sink : public ui::text_sink {
+public:
+    std::vector<std::string> texts;
+    void set_text(const std::string& text) override { texts.push_back(text); }
+    std::string text() const { return texts.empty() ? std::string() : texts.back(); }
+};
+
+// The default failure report, remembering each text.
+class recording_failure_report : public ui::failure_report {
+public:
+    std::vector<std::string> reports;
+    void report(const std::string& text) override { reports.push_back(text); }
 };
 
 }  // namespace brinmar::fakes

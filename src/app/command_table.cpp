@@ -1,0 +1,141 @@
+#include "app/command_table.h"
+
+#include <cassert>
+#include <utility>
+
+namespace brinmar {
+
+namespace {
+
+action make(action_id id, std::string name, std::string caption, std::string shortcut, bool enabled,
+            bool visible = true) {
+    return action{id, std::move(name), std::move(caption), std::move(shortcut), enabled, visible, {}};
+}
+
+menu_item bound_to(std::string name, action_id id, std::string caption = {}, bool visible = true) {
+    menu_item item;
+    item.name = std::move(name);
+    item.bound = id;
+    item.caption = std::move(caption);
+    item.visible = visible;
+    return item;
+}
+
+menu_item own(std::string name, std::string caption, std::string shortcut = {}, bool visible = true) {
+    menu_item item;
+    item.name = std::move(name);
+    item.caption = std::move(caption);
+    item.shortcut = std::move(shortcut);
+    item.visible = visible;
+    return item;
+}
+
+menu_item check_item(std::string name, std::string caption, bool visible) {
+    menu_item item = own(std::move(name), std::move(caption), {}, visible);
+    item.checkable = true;
+    return item;
+}
+
+menu_item with_hint(menu_item item, std::string hint) {
+    item.hint = std::move(hint);
+    return item;
+}
+
+menu_item separator() {
+    menu_item item;
+    item.separator = true;
+    return item;
+}
+
+}  // namespace
+
+command_table::command_table()
+    : actions_{
+          make(action_id::A_Start, "A_Start", "Start", "F1", true),
+          make(action_id::A_Stop, "A_Stop", "Stop", "F2", false),
+          make(action_id::A_SaveBinary, "A_SaveBinary", "Save Binary", "", false),
+          make(action_id::A_SaveFromDevice, "A_SaveFromDevice", "Save Raw Data From Device", "", false),
+          make(action_id::A_SaveWCorrections, "A_SaveWCorrections", "Save w/Corrections", "", true),
+          make(action_id::A_LoadCTD, "A_LoadCTD", "Load CTD Data", "", false),
+          make(action_id::A_Time, "A_Time", "Plot Time", "", true),
+          make(action_id::A_Spectra, "A_Spectra", "Plot Spectra", "", true),
+          make(action_id::A_Depth, "A_Depth", "Plot Depth", "", false),
+          make(action_id::A_ReferenceSpectra, "A_ReferenceSpectra", "Plot Reference Spectra", "", false),
+          // Enabled but hidden: its only item is hidden too.
+          make(action_id::A_SetSchedule, "A_SetSchedule", "Set Schedule...", "", true, false),
+          make(action_id::A_STD, "A_STD", "Plot Standard Deviation", "", true),
+          make(action_id::A_LoadBinary, "A_LoadBinary", "Open Binary File", "", true),
+      } {
+    for (std::size_t i = 0; i < actions_.size(); ++i) assert(static_cast<std::size_t>(actions_[i].id) == i);
+}
+
+menu_bar::menu_bar()
+    : menus_{
+          {"&File",
+           "File related commands",
+           {
+               with_hint(own("M_OpenData", "&Open ac File For Post Processing", "Ctrl+O"), "Open|Open a file"),
+               bound_to("M_LoadCTD", action_id::A_LoadCTD),
+               own("M_OpenBinary", "Open &Binary File For Post Processing"),
+               separator(),
+               bound_to("M_Start", action_id::A_Start, "Start Acquisition"),
+               bound_to("M_Stop", action_id::A_Stop, "Stop Acquisition and Save"),
+               separator(),
+               bound_to("M_SaveBinary", action_id::A_SaveBinary, "Save Raw Binary From Device"),
+               bound_to("M_SaveFromDevice", action_id::A_SaveFromDevice),
+               bound_to("M_SaveWCorrections", action_id::A_SaveWCorrections,
+                        "Save With Corrected Data From Device", false),
+               separator(),
+               own("M_Exit", "Exit", "Ctrl+X"),
+           }},
+          {"Options",
+           {},
+           {
+               check_item("M_WaterCorrections", "Show Water Corrections", true),
+               check_item("M_AutoTemp", "Automatically update temperature", false),
+               check_item("M_Sealook", "Sealook Mode", false),
+               bound_to("SetSchedule1", action_id::A_SetSchedule, {}, false),
+           }},
+          {"Graphs",
+           {},
+           {
+               bound_to("M_Time", action_id::A_Time),
+               bound_to("M_Depth", action_id::A_Depth),
+               bound_to("PlotSpectra1", action_id::A_Spectra, "Plot Spectrum"),
+               separator(),
+               bound_to("M_Reference", action_id::A_ReferenceSpectra, "Plot Reference Spectra (flt only)", false),
+               bound_to("M_STD", action_id::A_STD, {}, false),
+           }},
+          {"About",
+           {},
+           {
+               own("AboutBrinmar1", "About Brinmar"),
+           }},
+      } {}
+
+menu_item& menu_bar::item(const std::string& name) {
+    return const_cast<menu_item&>(std::as_const(*this).item(name));
+}
+
+const menu_item& menu_bar::item(const std::string& name) const {
+    for (const auto& m : menus_)
+        for (const auto& i : m.items)
+            if (!i.separator && i.name == name) return i;
+    assert(!"no menu item of that name");
+    return menus_.front().items.front();
+}
+
+std::string menu_bar::caption_of(const menu_item& item, const command_table& commands) {
+    if (!item.caption.empty() || !item.bound) return item.caption;
+    return commands[*item.bound].caption;
+}
+
+std::string menu_bar::shortcut_of(const menu_item& item, const command_table& commands) {
+    return item.bound ? commands[*item.bound].shortcut : item.shortcut;
+}
+
+bool menu_bar::enabled_of(const menu_item& item, const command_table& commands) {
+    return item.bound ? commands[*item.bound].enabled : true;
+}
+
+}  // namespace brinmar

@@ -1,0 +1,244 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "app/time_text.h"
+#include "data/text_fields.h"
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+namespace {
+
+constexpr const char* device_file_filter = "Device Files (*.dev)|*.DEV|All Files|*.*";
+constexpr int port_min = 0;
+constexpr int port_max = 100;
+
+// The shortest text that reads back as `value`, without the locale.
+std::string shortest_text(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc{}) return "?";
+    return std::string(buffer, end);
+}
+
+double number_in(const edit_box& box) { return text_fields::number(box.Text); }
+
+// Item 0 of both method lists is "Proportional Correction" (method 2),
+// item 1 "Baseline Correction" (1), item 2 "Percentage of b" (3); anything
+// else keeps the data set's method.
+std::optional<int> scat_method_of(const list_box& list) {
+    switch (list.ItemIndex) {
+        case 0: return 2;
+        case 1: return 1;
+        case 2: return 3;
+        default: return std::nullopt;
+    }
+}
+
+// "CTD Not Loaded" (or "CTD File" before a merge) cannot stay selected: the
+// list falls back to "Constant" and its value box reappears.
+std::optional<int> source_of(list_box& list, edit_box& value_box, bool ctd_merged, std::optional<int> item2_source) {
+    switch (list.ItemIndex) {
+        case 0: return 1;
+        case 1:
+            if (ctd_merged) return 2;
+            list.ItemIndex = 0;
+            value_box.Visible = true;
+            return 1;
+        case 2: return item2_source;
+        default: throw failure("my lunch");
+    }
+}
+
+}  // namespace
+
+TF_Main::TF_Main(main_window_toolkit toolkit) : ui_(toolkit) {
+    ui_.caption.set_text("Brinmar");
+    menus.item("M_Exit").handler = [this] { M_ExitClick(); };
+    menus.item("M_WaterCorrections").handler = [this] { M_WaterCorrectionsClick(); };
+    menus.item("M_AutoTemp").handler = [this] { M_AutoTempClick(); };
+    menus.item("M_Sealook").handler = [this] { M_SealookClick(); };
+}
+
+void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_series,
+                           TFr_ParentFrame& selected_data) {
+    if (!first_activation_) return;
+    first_activation_ = false;
+
+    settings = std::make_unique<reg>();
+    reader = std::make_unique<parent_reader>();
+    data = std::make_unique<HYP_Data>();
+    have_data = false;
+    ctd_file_loaded = false;
+
+    RealTime.PD_Scattering.ItemIndex = 1;
+    PostProcess.PD_TempSource.ItemIndex = 0;
+    PostProcess.PD_SalnSource.ItemIndex = 0;
+
+    settings->load(ui_.store);
+
+    // A stored tab that no longer exists leaves the first one selected, as
+    // a page control ignores an index out of its range.
+    if (settings->tab_index == acquisition_tab || settings->tab_index == post_processing_tab)
+        active_tab = settings->tab_index;
+    RealTime.UD_Port = std::clamp<int>(settings->commport, port_min, port_max);
+    RealTime.E_Device.Text = settings->devfile;
+    menus.item("M_AutoTemp").checked = settings->autotemp != 0;
+
+    spectral.set_name("BuiltinGraph1");
+    register_frame(spectral);
+    time_series.set_name("BuiltinGraph2");
+    register_frame(time_series);
+    register_frame(selected_data);
+
+    for (auto* frame : frames) frame->set_live(false);
+}
+
+void TF_Main::register_frame(TFr_ParentFrame& frame) { frames.push_back(&frame); }
+
+void TF_Main::register_plot_window(TF_Plot& window) { plot_windows.push_back(&window); }
+
+void TF_Main::save_settings() {
+    assert(settings && "settings exist from the first activation on");
+    settings->save(ui_.store);
+}
+
+void TF_Main::PageControl1Change(int index) {
+    active_tab = index;
+    settings->tab_index = index;
+    save_settings();
+}
+
+void TF_Main::B_DeviceClick() {
+    ui_.open_dialog.set_title("Choose Device File");
+    ui_.open_dialog.set_filter(device_file_filter);
+    const auto chosen = ui_.open_dialog.run();
+    if (!chosen) return;
+    ui_.open_dialog.set_filter(ui::all_files_filter);
+    RealTime.E_Device.Text = *chosen;
+    settings->devfile = *chosen;
+    save_settings();
+}
+
+void TF_Main::UD_PortClick(int position) {
+    RealTime.UD_Port = std::clamp(position, port_min, port_max);
+    remember_port_and_device();
+}
+
+void TF_Main::remember_port_and_device() {
+    settings->commport = static_cast<std::int16_t>(RealTime.UD_Port);
+    settings->devfile = RealTime.E_Device.Text;
+    save_settings();
+}
+
+void TF_Main::M_AutoTempClick() {
+    auto& item = menus.item("M_AutoTemp");
+    item.checked = !item.checked;
+    settings->autotemp = item.checked ? 1 : 0;
+    save_settings();
+}
+
+void TF_Main::M_SealookClick() {
+    auto& item = menus.item("M_Sealook");
+    item.checked = !item.checked;
+}
+
+void TF_Main::M_WaterCorrectionsClick() {
+    auto& item = menus.item("M_WaterCorrections");
+    item.checked = !item.checked;
+    water_panel_visible = item.checked;
+}
+
+bool TF_Main::FormClose() {
+    if (menus.item("M_Sealook").checked) return false;
+    end_running_acquisition();
+    return true;
+}
+
+void TF_Main::M_ExitClick() {
+    exit_requested_ = true;
+    end_running_acquisition();
+}
+
+void TF_Main::end_running_acquisition() {
+    // The program ends whatever the port does: a port that fails to close
+    // must not keep the window open.
+    try {
+        if (reader) reader->stop();
+    } catch (const failure&) {
+    }
+    // Closing the stream completes the continuous-save file with every
+    // record already appended to it.
+    if (data && data->cont_stream.is_open()) data->cont_stream.close();
+}
+
+void TF_Main::Timer2Timer() { ui_.L_Clock.set_text(asctime_text(ui_.clock.local_time(ui_.clock.now()))); }
+
+void TF_Main::show_hint(const std::string& hint) {
+    const auto bar = hint.find('|');
+    ui_.status_line.set_text(bar == std::string::npos ? hint : hint.substr(bar + 1));
+}
+
+void TF_Main::apply_correction_controls() {
+    if (!data || data->records.empty()) return;
+
+    if (active_tab == acquisition_tab) {
+        auto& tab = RealTime;
+        data->do_temp = tab.CB_Temp.Checked;
+        data->do_saln = tab.CB_Saln.Checked;
+        data->do_scat = tab.CB_Scat.Checked;
+        data->const_temp = number_in(tab.E_Temp);
+        data->const_saln = number_in(tab.E_Saln);
+        data->temp_source = 1;
+        data->saln_source = 1;
+        if (const auto method = scat_method_of(tab.PD_Scattering)) data->scat_method = *method;
+        tab.E_ScatWL.Text = shortest_text(data->set_scat_ref(number_in(tab.E_ScatWL)));
+    } else {
+        auto& tab = PostProcess;
+        data->do_temp = tab.CB_Temp.Checked;
+        data->do_saln = tab.CB_Saln.Checked;
+        data->const_temp = number_in(tab.E_Temp);
+        data->const_saln = number_in(tab.E_Saln);
+        data->do_scat = tab.CB_Scat.Checked;
+        if (const auto method = scat_method_of(tab.PD_Scattering)) data->scat_method = *method;
+        data->do_water = tab.CB_Water.Checked;
+        tab.E_ScatWL.Text = shortest_text(data->set_scat_ref(number_in(tab.E_ScatWL)));
+        if (const auto source = source_of(tab.PD_TempSource, tab.E_Temp, data->ctd_merged, 3))
+            data->temp_source = *source;
+        if (const auto source = source_of(tab.PD_SalnSource, tab.E_Saln, data->ctd_merged, std::nullopt))
+            data->saln_source = *source;
+        data->do_scat = tab.CB_Scat.Checked;
+    }
+
+    for (auto* frame : frames) frame->refresh();
+}
+
+bool TF_Main::run_handler(const std::function<void()>& handler) {
+    try {
+        if (handler) handler();
+        return true;
+    } catch (const std::exception& e) {
+        // brinmar::failure carries the user's sentence; any other exception
+        // is shown as the toolkit's default report would show it.
+        ui_.failure_report.report(e.what());
+    } catch (...) {
+        ui_.failure_report.report("Exception");
+    }
+    return false;
+}
+
+bool TF_Main::run_command(action_id id) { return run_handler(commands[id].handler); }
+
+bool TF_Main::run_menu_item(const std::string& name) {
+    const auto& item = menus.item(name);
+    if (item.bound) return run_command(*item.bound);
+    return run_handler(item.handler);
+}
+
+}  // namespace brinmar

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "app/settings.h"
+#include "data/data_set.h"
+#include "instrument/parent_reader.h"
+#include "ui/clock.h"
+#include "ui/failure_report.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/settings_store.h"
+#include "ui/text_sink.h"
+#include "views/parent_frame.h"
+
+namespace brinmar {
+
+class TF_Plot;
+
+// What the main window reaches of the toolkit. Everything is owned by the
+// caller and outlives the window.
+struct main_window_toolkit {
+    ui::message_boxes& message_boxes;
+    ui::open_file_dialog& open_dialog;  // shared by every command
+    ui::save_file_dialog& save_dialog;  // shared by every command
+    ui::settings_store& store;
+    const ui::clock& clock;
+    ui::failure_report& failure_report;  // the default report of failures a handler lets through
+    ui::text_sink& caption;              // the window's caption
+    ui::text_sink& status_line;          // the hint of the menu item under the pointer
+    ui::text_sink& L_Clock;              // the clock label of the acquisition tab
+};
+
+// Controls as plain state: the toolkit shows these values and writes what the
+// user changes back before it calls the matching handler.
+struct edit_box {
+    std::string Text;
+    bool Visible = true;
+};
+
+struct check_box {
+    bool Checked = false;
+    bool Visible = true;
+};
+
+// A drop-down list. ItemIndex -1: nothing selected (also after text was typed
+// into a list whose text can be edited).
+struct list_box {
+    std::vector<std::string> Items;
+    int ItemIndex = -1;
+};
+
+// The acquisition tab.
+struct TFr_RealTime {
+    edit_box E_Device;  // the device-file path, also typed by hand
+    int UD_Port = 1;    // the port up-down's position, 0 to 100; the port box follows it
+    check_box CB_Temp, CB_Saln, CB_Scat;
+    list_box PD_Scattering{{"Proportional Correction", "Baseline Correction"}, -1};
+    edit_box E_ScatWL{"715"};  // reference wavelength, nm
+    edit_box E_Temp{"21"};     // degrees C
+    edit_box E_Saln{"34"};     // psu
+};
+
+// The post-processing tab.
+struct TFr_PostProcess {
+    check_box CB_Temp, CB_Saln, CB_Scat;
+    check_box CB_Water{false, false};  // "Apply Water Calibration", shown once a water file is loaded
+    list_box PD_TempSource{{"Constant", "CTD Not Loaded"}, 0};
+    list_box PD_SalnSource{{"Constant", "CTD Not Loaded"}, 0};
+    list_box PD_Scattering{{"Proportional Correction", "Baseline Correction", "Percentage of b (14%)"}, 0};
+    edit_box E_ScatWL{"715"};  // reference wavelength, nm
+    edit_box E_Temp{"21"};     // degrees C
+    edit_box E_Saln{"17"};     // psu
+};
+
+// The main window as a model: the state it owns for the whole run, its
+// command table and menu bar, and its handlers. The toolkit forwards every
+// event to one call here and draws the state it finds.
+//
+// Handlers throw brinmar::failure (for example "Unable to write to registry!"
+// from a settings save); the toolkit calls them through run_command,
+// run_menu_item or run_handler, which show the text through the failure
+// report and let nothing escape. In-memory state keeps what was changed
+// before the failure. Handlers that touch the settings, the data set or the
+// reader may run only after the first FormActivate.
+class TF_Main {
+public:
+    static constexpr int acquisition_tab = 0;      // "Data Acquisition"
+    static constexpr int post_processing_tab = 1;  // "Post Processing"
+
+    // Sets the caption to "Brinmar" and fills the handler slots of the
+    // table and the menu bar.
+    explicit TF_Main(main_window_toolkit toolkit);
+    TF_Main(const TF_Main&) = delete;
+    TF_Main& operator=(const TF_Main&) = delete;
+
+    // The first call creates the settings (loaded from the store), an empty
+    // data set and a plain reader, restores the tab, the port, the device
+    // file and the "Automatically update temperature" mark, registers the
+    // built-in frames in the order given, names the first two
+    // "BuiltinGraph1" and "BuiltinGraph2", and calls set_live(false) on each
+    // registered frame. Later calls do nothing. The frames stay owned by the
+    // caller and must outlive the window.
+    void FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_series, TFr_ParentFrame& selected_data);
+
+    // Appends `frame` (non-owning) to `frames`; frames are never removed.
+    void register_frame(TFr_ParentFrame& frame);
+    void register_plot_window(TF_Plot& window);
+
+    // The user selected tab `index`: stored in tab_index and saved.
+    void PageControl1Change(int index);
+
+    // "Select Device File". Cancelled: nothing changes and nothing is written
+    // (the dialog keeps this title and filter).
+    void B_DeviceClick();
+    // Either arrow of the port up-down, which now stands at `position`
+    // (held within 0 to 100).
+    void UD_PortClick(int position);
+    // Stores the up-down's position in commport and the device-file box's
+    // text, whatever it holds, in devfile; then saves.
+    void remember_port_and_device();
+
+    void M_AutoTempClick();
+    void M_SealookClick();
+    // Toggles its mark and the water panel of the post-processing tab.
+    void M_WaterCorrectionsClick();
+
+    // The window's close box: false (the window stays open) while "Sealook
+    // Mode" is checked; true when the window may close, which ends the
+    // program after a running acquisition has been closed.
+    bool FormClose();
+    // "Exit": the program ends at once, without a question and without
+    // writing the settings; a running acquisition is closed as at FormClose. The model never calls exit(); the toolkit ends
+    // the process when exit_requested() turns true.
+    void M_ExitClick();
+    bool exit_requested() const { return exit_requested_; }
+
+    // The 1 s clock: L_Clock shows the local time as asctime() writes it,
+    // without its line break.
+    void Timer2Timer();
+
+    // The hint of the menu item under the pointer ("Open|Open a file"): the
+    // status line shows the part after the bar, or all of it without one.
+    void show_hint(const std::string& hint);
+
+    // Copies the correction controls of the selected tab into the data set,
+    // then refreshes every registered frame in order. Does nothing at all
+    // while the data set holds no records. Throws "my lunch" when a source
+    // list of the post-processing tab has nothing selected (no frame is then
+    // refreshed), and what the data set's set_scat_ref throws.
+    void apply_correction_controls();
+
+    // The wrapper of every handler: runs it and shows any failure through the
+    // failure report. Returns false when a failure was reported.
+    bool run_command(action_id id);
+    bool run_menu_item(const std::string& name);
+    bool run_handler(const std::function<void()>& handler);
+
+    command_table commands;
+    menu_bar menus;
+
+    // Owned for the whole run; created by the first FormActivate.
+    std::unique_ptr<reg> settings;
+    std::unique_ptr<HYP_Data> data;
+    std::unique_ptr<parent_reader> reader;
+    bool have_data = false;
+    bool ctd_file_loaded = false;
+    std::vector<TF_Plot*> plot_windows;     // non-owning, in creation order
+    std::vector<TFr_ParentFrame*> frames;   // non-owning, in registration order
+    std::string live_save_name;             // empty: no continuous save
+    int acq_state = 0;
+    std::time_t acq_start_time = 0;  // wall-clock seconds
+    std::time_t last_data_time = 0;  // wall-clock seconds
+
+    int active_tab = acquisition_tab;  // PageControl1's selected tab
+    TFr_RealTime RealTime;
+    TFr_PostProcess PostProcess;
+    bool water_panel_visible = false;
+
+private:
+    // Where an acquisition still running when the program ends is brought to
+    // a clean end: the reader's port is closed and a continuous-save file is
+    // completed with what was written to it. No question, no Stop, no
+    // settings save. The acquisition session extends it with what else it
+    // holds open.
+    void end_running_acquisition();
+    void save_settings();
+
+    main_window_toolkit ui_;
+    bool first_activation_ = true;
+    bool exit_requested_ = false;
+};
+
+}  // namespace brinmar
