@@ -150,10 +150,12 @@ class scripted_save_file_dialog : public ui::save_file_dialog {
 public:
     std::deque<std::optional<std::string>> answers;
     int showings = 0;
+    std::vector<std::string> proposed;  // the file name each showing proposed
 
 protected:
-    std::optional<std::string> ask(const std::string&, const std::string&, const std::string&) override {
+    std::optional<std::string> ask(const std::string&, const std::string&, const std::string& file_name) override {
         ++showings;
+        proposed.push_back(file_name);
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();

@@ -1,0 +1,513 @@
+#include "app/acquisition_session.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/scheduled_save.h"
+#include "app/time_text.h"
+#include "data/text_fields.h"
+#include "instrument/devfile.h"
+#include "instrument/failure.h"
+#include "instrument/flt_reader.h"
+#include "instrument/hyp_reader.h"
+
+namespace brinmar {
+
+namespace {
+
+constexpr const char* waiting_text = "Waiting for data...";
+constexpr const char* no_byte_text = "Device timed out.  Continue waiting?";
+constexpr const char* no_byte_title = "No data yet...";
+constexpr const char* no_header_text =
+    "Unable to parse data.  This keep be one of a few things.\n\n1) Wrong baud rate\n2) Wrong type of device "
+    "(hyp and flt use different baud rates)\n3) Device spitting out bad data\n\nKeep trying?";
+constexpr const char* no_header_title = "Unable to parse data";
+constexpr const char* wavelength_mismatch_text =
+    "The number of wavelengths this device outputs does not match the number of wavelengths specified in the "
+    "device file.  Please find the appropriate device file and try again.";
+constexpr const char* wavelength_mismatch_title = "Odds are it's a device file mismatch";
+constexpr const char* serial_mismatch_title = "Serial number mismatch";
+constexpr const char* silence_text = "Device timed out.  Did it get disconnected?";
+constexpr const char* silence_title = "It stopped giving me data....";
+constexpr const char* still_collecting_text =
+    "You are still collecting data.  The file will only contain data up to this point.  Continue saving?";
+constexpr const char* still_collecting_title = "You're still in the middle of things....";
+constexpr const char* collecting_file_text = "(Collecting data--please don't use until finished)";
+constexpr const char* not_saved_file_text = "(data not saved)";
+constexpr const char* cont_open_failed_title = "Error Opening File";
+constexpr double start_scat_ref_nm = 715.0;
+
+// Numbers in labels and boxes are written without the C library, whose
+// output follows the locale the toolkit sets (a decimal comma).
+std::string fixed_one_decimal(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return error == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
+// Up to 15 significant digits, no trailing zeros: "%.15g".
+std::string general_text(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return error == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
+// The shortest text that reads back as `value`, as the window writes the
+// reference wavelength.
+std::string shortest_text(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
+}  // namespace
+
+acquisition_session::acquisition_session(TF_Main& main, acquisition_toolkit toolkit)
+    : fac_cal_query(toolkit.message_boxes), main_(main), ui_(std::move(toolkit)) {}
+
+std::string acquisition_session::file_size_text(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kb = 1024;
+    constexpr std::uintmax_t mb = 1024 * 1024;
+    if (bytes < kb) return "File size: " + std::to_string(bytes) + " bytes";
+    if (bytes < mb) return "File size: " + std::to_string(bytes / kb) + " KB";
+    return "File size: " + fixed_one_decimal(static_cast<double>(bytes) / static_cast<double>(mb)) + " MB";
+}
+
+std::string acquisition_session::device_save_name() const {
+    const char* tag = main_.data->kind == HYP_Data::hyp_kind ? "hyp" : "flt";
+    return std::string(tag) + "_" + std::to_string(main_.reader->dev.serial) + "_" +
+           date_time_stamp(ui_.clock.local_time(ui_.clock.now())) + ".dat";
+}
+
+std::time_t acquisition_session::elapsed_since_last_data(std::time_t now) const {
+    const std::time_t difference = now - main_.last_data_time;
+    return difference < 0 ? -difference : difference;
+}
+
+void acquisition_session::attach_frames_to_data() {
+    for (auto* frame : main_.frames) frame->attach_data(main_.data.get());
+}
+
+void acquisition_session::B_StartClick() {
+    if (main_.active_tab != TF_Main::acquisition_tab) return;
+    auto& data = main_.data;
+    auto& reader = main_.reader;
+    auto& commands = main_.commands;
+    const std::string device_path = main_.RealTime.E_Device.Text;
+
+    try {
+        data = std::make_unique<HYP_Data>();
+        const bool nine_channel = device_file_model(device_path) == 0;
+        reader.reset();
+        auto status = ui_.make_status ? ui_.make_status() : std::make_unique<ACR_Helper>();
+        if (nine_channel) {
+            reader = std::make_unique<flt_reader>(ui_.make_link, std::move(status));
+            data->kind = HYP_Data::flt_kind;
+            commands[action_id::A_ReferenceSpectra].enabled = true;
+        } else {
+            // A file naming neither model is tried as continuous-spectrum;
+            // its parser then says what is wrong with it.
+            reader = std::make_unique<hyp_reader>(ui_.make_link, std::move(status));
+            data->kind = HYP_Data::hyp_kind;
+            commands[action_id::A_ReferenceSpectra].enabled = false;
+        }
+        reader->load_devfile(device_path);
+        if (reader->dev.factory_temp_missing) {
+            ui_.L_FacCalTemp.set_text("Unable to parse Factory Temperature Calibration");
+            fac_cal_query.begin_showing();
+            ui_.show_modal(fac_cal_query);
+            const modal_result result = fac_cal_query.ModalResult();
+            if (result == TF_FacCalQuery::mr_fac_cal_cancel) {
+                B_StopClick();
+                return;
+            }
+            if (result == TF_FacCalQuery::mr_fac_cal_value)
+                reader->dev.factory_temp = static_cast<float>(fac_cal_query.entered_temperature);
+        }
+        ui_.L_FacCalTemp.set_text("Device File Calibration Temp: " + fixed_one_decimal(reader->dev.factory_temp));
+    } catch (const std::exception& e) {
+        ui_.message_boxes.show(e.what(), "", ui::button::ok);
+        // The frames still point at the data set just replaced.
+        attach_frames_to_data();
+        return;
+    }
+
+    ui_.caption.set_text("");
+    main_.acq_start_time = ui_.clock.now();
+    data->records.clear();
+    data->temp_source = 1;
+    data->saln_source = 1;
+
+    main_.settings->commport = static_cast<std::int16_t>(main_.RealTime.UD_Port);
+
+    try {
+        const auto port = main_.settings->portname.empty()
+                              ? serial_port_name::from_number(main_.RealTime.UD_Port)
+                              : serial_port_name::from_path(main_.settings->portname);
+        reader->set_port(port);
+        reader->start();
+    } catch (const std::exception& e) {
+        ui_.message_boxes.show(e.what(), "Comm Error", ui::button::ok);
+        attach_frames_to_data();
+        return;
+    }
+
+    controls.Timer1_Enabled = true;
+    main_.last_data_time = ui_.clock.now();
+
+    const devfile& dev = reader->dev;
+    data->a_wl.assign(dev.a_wl.begin(), dev.a_wl.end());
+    data->c_wl.assign(dev.c_wl.begin(), dev.c_wl.end());
+    data->assign_ts_coefficients();
+    data->set_scat_ref(start_scat_ref_nm);
+    data->temp_source = 1;
+    data->saln_source = 1;
+    data->do_water = false;
+    data->do_temp = false;
+    data->do_saln = false;
+    data->do_scat = false;
+    data->ctd_merged = false;
+
+    main_.have_data = true;
+    commands[action_id::A_Start].enabled = false;
+    controls.B_Device_Enabled = false;
+    controls.port_enabled = false;
+    controls.B_SavePost_Enabled = false;
+    controls.B_LoadData_Enabled = false;
+    commands[action_id::A_LoadCTD].enabled = false;
+    controls.post_processing_tab_enabled = false;
+    commands[action_id::A_SaveWCorrections].enabled = false;
+    commands[action_id::A_Stop].enabled = true;
+    commands[action_id::A_SaveBinary].enabled = true;
+    commands[action_id::A_SaveFromDevice].enabled = true;
+
+    for (auto* frame : main_.frames) {
+        frame->attach_data(data.get());
+        frame->set_live(true);
+    }
+
+    controls.E_PostFile = collecting_file_text;
+    main_.acq_state = acq_waiting;
+
+    if (data->kind == HYP_Data::flt_kind) {
+        data->a_order.assign(dev.a_order.begin(), dev.a_order.end());
+        data->c_order.assign(dev.c_order.begin(), dev.c_order.end());
+        data->column_kinds.assign(dev.column_kinds.begin(), dev.column_kinds.end());
+    }
+    data->header_lines.assign(dev.lines.begin(), dev.lines.end());
+    // The writers' headers name the meter and its calibration temperature.
+    data->serial = dev.serial;
+    data->factory_temp = dev.factory_temp;
+}
+
+void acquisition_session::take_uncorrected_records() {
+    auto& data = *main_.data;
+    data.do_water = false;
+    data.do_temp = false;
+    data.do_saln = false;
+    data.do_scat = false;
+    data.const_temp = 0.0;
+    data.const_saln = 0.0;
+    // The calibration temperature belongs to the meter, not to a correction:
+    // a file saved without it could not be corrected later.
+    data.factory_temp = main_.reader->dev.factory_temp;
+    data.water_temp = 0.0;
+    data.records.assign(main_.reader->records.begin(), main_.reader->records.end());
+    data.corrected_records = data.records;
+}
+
+void acquisition_session::B_StopClick() {
+    try {
+        main_.reader->stop();
+    } catch (const std::exception&) {
+        // The acquisition ends whatever the port says.
+    }
+
+    auto& commands = main_.commands;
+    commands[action_id::A_Stop].enabled = false;
+    commands[action_id::A_Start].enabled = true;
+    controls.Timer1_Enabled = false;
+    controls.port_enabled = true;
+    controls.B_LoadData_Enabled = true;
+    commands[action_id::A_LoadCTD].enabled = true;
+    controls.B_LoadWater_Enabled = true;
+    controls.B_SavePost_Enabled = true;
+    controls.B_Device_Enabled = true;
+    controls.post_processing_tab_enabled = true;
+    commands[action_id::A_SaveWCorrections].enabled = true;
+
+    if (!main_.live_save_name.empty()) {
+        take_uncorrected_records();
+        main_.data->cont_stream.close();
+        controls.E_PostFile = main_.live_save_name;
+    } else {
+        controls.E_PostFile = not_saved_file_text;
+    }
+
+    main_.acq_state = acq_waiting;
+    main_.live_save_name.clear();
+    ui_.L_Progress.set_text("");
+
+    for (auto* frame : main_.frames) {
+        frame->set_live(false);
+        frame->attach_data(main_.data.get());
+    }
+}
+
+void acquisition_session::Timer1Timer() {
+    const std::time_t now = ui_.clock.now();
+    auto& data = *main_.data;
+    auto& reader = *main_.reader;
+
+    if (ui_.schedule && ui_.schedule->schedule_due())
+        scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, ui_.clock);
+
+    try {
+        reader.poll();
+    } catch (const std::exception&) {
+        // Bad bytes are the reader's to count; the tick goes on.
+    }
+
+    data.records.assign(reader.records.begin(), reader.records.end());
+
+    const auto& tab = main_.RealTime;
+    data.do_temp = tab.CB_Temp.Checked;
+    data.do_saln = tab.CB_Saln.Checked;
+    data.const_temp = text_fields::number(tab.E_Temp.Text);
+    data.const_saln = text_fields::number(tab.E_Saln.Text);
+    data.temp_source = 1;
+    data.saln_source = 1;
+
+    // Every box below is preceded by acq_on_hold: ticks that fire while it
+    // is open must not act on the state again.
+    int& state = main_.acq_state;
+    switch (state) {
+        case acq_waiting:
+            if (!reader.rx_bytes.empty()) {
+                state = acq_verifying;
+                main_.last_data_time = now;
+                return;
+            }
+            ui_.L_Progress.set_text(waiting_text);
+            if (elapsed_since_last_data(now) > no_byte_timeout_s) {
+                state = acq_on_hold;
+                if (ui_.message_boxes.show(no_byte_text, no_byte_title, ui::button::ok | ui::button::cancel) ==
+                    ui::button::ok) {
+                    // The new wait starts when the user answers, however
+                    // long the box stayed open.
+                    main_.last_data_time = ui_.clock.now();
+                    state = acq_waiting;
+                } else {
+                    B_StopClick();
+                }
+            }
+            return;
+
+        case acq_on_hold:
+            return;
+
+        case acq_choose_file: {
+            main_.last_data_time = now;
+            // Ticks that fire while the dialog is open run normally.
+            state = acq_running;
+            ui_.save_dialog.set_file_name(device_save_name());
+            main_.live_save_name.clear();
+            if (const auto chosen = ui_.save_dialog.run()) {
+                try {
+                    data.start_cont_saving(*chosen);
+                    main_.live_save_name = *chosen;
+                    ui_.caption.set_text(*chosen);
+                } catch (const failure& e) {
+                    // The acquisition is worth more than the file: it goes on
+                    // without continuous saving.
+                    ui_.L_SizeOfFile.set_text("");
+                    ui_.message_boxes.show(e.what(), cont_open_failed_title, ui::button::ok);
+                }
+            } else {
+                ui_.L_SizeOfFile.set_text("");
+            }
+            main_.data->data_file = ui_.save_dialog.file_name();
+            return;
+        }
+
+        case acq_verifying:
+            if (elapsed_since_last_data(now) > no_header_timeout_s) {
+                state = acq_on_hold;
+                if (ui_.message_boxes.show(no_header_text, no_header_title, ui::button::ok | ui::button::cancel) ==
+                    ui::button::ok) {
+                    main_.last_data_time = ui_.clock.now();
+                    state = acq_verifying;
+                } else {
+                    B_StopClick();
+                    return;
+                }
+            }
+            if (reader.device_serial == -1) return;
+            if (reader.device_num_wl != static_cast<std::int32_t>(reader.dev.a_wl.size())) {
+                state = acq_on_hold;
+                ui_.message_boxes.show(wavelength_mismatch_text, wavelength_mismatch_title, ui::button::ok);
+                B_StopClick();
+            } else if (reader.device_serial != reader.dev.serial) {
+                state = acq_on_hold;
+                ui_.message_boxes.show("The serial number of the device, " + std::to_string(reader.device_serial) +
+                                           ", does not match the serial number of the device file, " +
+                                           std::to_string(reader.dev.serial),
+                                       serial_mismatch_title, ui::button::ok);
+                B_StopClick();
+            } else {
+                state = acq_choose_file;
+            }
+            return;
+
+        case acq_stop_pending:
+            B_StopClick();
+            return;
+
+        case acq_running:
+            running_tick(now);
+            return;
+
+        default:
+            main_.last_data_time = now;
+            state = acq_running;
+            return;
+    }
+}
+
+void acquisition_session::running_tick(std::time_t now) {
+    auto& data = *main_.data;
+    auto& reader = *main_.reader;
+    if (data.records.empty()) return;
+
+    const std::size_t count = reader.rx_bytes.size();
+    if (count == last_byte_count) {
+        if (elapsed_since_last_data(now) > silence_timeout_s) {
+            main_.acq_state = acq_on_hold;
+            ui_.message_boxes.show(silence_text, silence_title, ui::button::ok);
+            // Stopping from inside the box's tick would close the port under
+            // the ticks that ran while it was open; the next tick does it.
+            main_.acq_state = acq_stop_pending;
+        }
+        return;
+    }
+
+    last_byte_count = count;
+    main_.last_data_time = now;
+
+    if (main_.menus.item("M_AutoTemp").checked && !reader.packets.empty()) {
+        const double ext_temp = reader.packets.back().ext_temp;
+        // The nine-channel meter has no external sensor.
+        if (!std::isnan(ext_temp)) main_.RealTime.E_Temp.Text = general_text(ext_temp);
+    }
+
+    for (auto* frame : main_.frames) frame->new_data();
+    main_.apply_correction_controls();
+
+    if (!main_.live_save_name.empty()) {
+        data.append_cont_saving();
+        std::error_code error;
+        const auto size = std::filesystem::file_size(main_.live_save_name, error);
+        if (!error) ui_.L_SizeOfFile.set_text(file_size_text(size));
+    }
+}
+
+void acquisition_session::A_SaveBinaryClick() {
+    if (main_.reader->records.empty()) return;
+    std::string name = main_.data->data_file;
+    name = (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string()) + "bin";
+    ui_.save_dialog.set_file_name(name);
+    if (const auto chosen = ui_.save_dialog.run()) main_.reader->save_raw(*chosen);
+}
+
+void acquisition_session::A_SaveFromDeviceExecute() {
+    auto& data = *main_.data;
+    ui_.save_dialog.set_file_name(device_save_name());
+
+    if (main_.commands[action_id::A_Start].enabled) {
+        if (const auto chosen = ui_.save_dialog.run()) data.write_raw_text(*chosen);
+        return;
+    }
+
+    if (!main_.live_save_name.empty()) {
+        if (ui_.message_boxes.show(still_collecting_text, still_collecting_title,
+                                   ui::button::ok | ui::button::cancel) != ui::button::ok)
+            return;
+        if (const auto chosen = ui_.save_dialog.run()) {
+            data.write_raw_text(*chosen);
+            ui_.caption.set_text(*chosen);
+        }
+        return;
+    }
+
+    cont_saving.begin_showing();
+    ui_.show_modal(cont_saving);
+    const bool keep_saving = chooses_continuous_saving(cont_saving.ModalResult());
+    const auto chosen = ui_.save_dialog.run();
+    if (!chosen) return;
+    if (keep_saving) {
+        data.start_cont_saving(*chosen);
+        data.append_cont_saving();
+        // Only now: a file that failed to open must not be appended to.
+        main_.live_save_name = *chosen;
+    } else {
+        data.write_raw_text(*chosen);
+    }
+    ui_.caption.set_text(*chosen);
+}
+
+void acquisition_session::A_SaveWCorrectionsExecute() {
+    auto& data = *main_.data;
+    const auto& tab = main_.RealTime;
+    const std::string& file = data.data_file;
+    ui_.save_dialog.set_file_name((file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string()) +
+                                  "_previewcorrected.dat");
+    const auto chosen = ui_.save_dialog.run();
+    if (!chosen) return;
+
+    data.do_scat = false;
+    data.do_saln = false;
+    data.do_temp = false;
+    if (tab.PD_Scattering.ItemIndex != 0) data.scat_label_baseline = true;
+    data.const_temp = text_fields::number(tab.E_Temp.Text);
+    data.const_saln = text_fields::number(tab.E_Saln.Text);
+    data.set_scat_ref(text_fields::number(tab.E_ScatWL.Text));
+    data.temp_source = 1;
+    data.saln_source = 1;
+    data.do_scat = tab.CB_Scat.Checked;
+    data.do_saln = tab.CB_Saln.Checked;
+    data.do_temp = tab.CB_Temp.Checked;
+    for (std::size_t line = 0; line < data.records.size(); ++line)
+        data.corrected_records.push_back(data.correct_one_line(static_cast<int>(line)));
+    data.write_processed(*chosen, true, false);
+}
+
+void acquisition_session::B_SaveRawClick() {
+    if (main_.reader->records.empty()) return;
+    const auto chosen = ui_.save_dialog.run();
+    if (!chosen) return;
+    take_uncorrected_records();
+    main_.data->write_raw_text(*chosen);
+}
+
+void acquisition_session::E_ScatWLEnter() {
+    if (!main_.have_data) return;
+    main_.data->set_scat_ref(text_fields::number(main_.RealTime.E_ScatWL.Text));
+    main_.apply_correction_controls();
+}
+
+void acquisition_session::UD_ScatWLClick(bool up) {
+    if (!main_.have_data) return;
+    const auto& data = *main_.data;
+    int index = data.scat_ref_a;
+    if (up && index + 1 < static_cast<int>(data.a_wl.size())) ++index;
+    if (!up && index > 0) --index;
+    if (index < 0 || index >= static_cast<int>(data.a_wl.size())) return;
+    main_.RealTime.E_ScatWL.Text = shortest_text(data.a_wl[static_cast<std::size_t>(index)]);
+    main_.apply_correction_controls();
+}
+
+}  // namespace brinmar

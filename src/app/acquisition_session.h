@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/continue_saving_question.h"
+#include "app/factory_calibration_query.h"
+#include "app/main_window.h"
+#include "app/modal_form.h"
+#include "app/schedule.h"
+#include "instrument/acr_helper.h"
+#include "instrument/parent_reader.h"
+#include "ui/clock.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/text_sink.h"
+
+namespace brinmar {
+
+// What the acquisition reaches beyond the main window. Everything is owned by
+// the caller and outlives the session.
+struct acquisition_toolkit {
+    ui::message_boxes& message_boxes;
+    ui::save_file_dialog& save_dialog;  // the main window's shared save dialog
+    const ui::clock& clock;
+    ui::text_sink& caption;  // the main window's caption
+    // Labels of the acquisition tab that the session writes; the reader
+    // writes L_Progress as well, through its status sink.
+    ui::text_sink& L_FacCalTemp;
+    ui::text_sink& L_SizeOfFile;
+    ui::text_sink& L_Progress;
+    // Makes the link each new reader opens at start.
+    serial_link_factory make_link;
+    // Shows `form` modally and returns once it has a result (its
+    // ModalResult() is no longer mr_none). begin_showing() has been called.
+    std::function<void(modal_form& form)> show_modal;
+    // The status sink of each new reader (L_TimeStamp, L_Serial, ...); empty:
+    // the texts are dropped.
+    std::function<std::unique_ptr<ACR_Helper>()> make_status = {};
+    // Asked at the start of every tick; null: no schedule exists.
+    TF_Schedule* schedule = nullptr;
+};
+
+// Controls of the two tabs that the acquisition enables and fills and that
+// the main window does not model. The toolkit draws them.
+struct acquisition_controls {
+    bool Timer1_Enabled = false;     // the 100 ms acquisition timer
+    bool B_Device_Enabled = true;    // "Select Device File"
+    bool port_enabled = true;        // the port box and its up-down
+    bool B_SavePost_Enabled = true;  // post-processing "Save"
+    bool B_LoadData_Enabled = true;  // "Load ac Data"
+    bool B_LoadWater_Enabled = true; // "Load Water"
+    bool post_processing_tab_enabled = true;
+    std::string E_PostFile;          // the post-processing tab's file box
+};
+
+// The acquisition run of the main window: Start, the 100 ms tick, Stop and
+// the commands that save data from the device. It works on the window's
+// public state (data, reader, frames, settings, RealTime, commands,
+// live_save_name, acq_state, last_data_time) and replaces data and reader on
+// Start. It owns no timer: the toolkit calls Timer1Timer every 100 ms while
+// controls.Timer1_Enabled is true.
+//
+// Failures: Start shows those of its guarded blocks in message boxes; a
+// failure of poll or of the reader's stop is ignored; everything else (a
+// writer that cannot open its file, a scheduled save that fails) propagates
+// to the caller's command wrapper.
+class acquisition_session {
+public:
+    // Values of acq_state.
+    static constexpr int acq_waiting = 0;
+    static constexpr int acq_on_hold = 1;
+    static constexpr int acq_choose_file = 2;
+    static constexpr int acq_verifying = 3;
+    static constexpr int acq_stop_pending = 4;
+    static constexpr int acq_running = 99;
+
+    // Time-outs, in whole seconds; a question comes once the elapsed time
+    // exceeds them.
+    static constexpr std::time_t no_byte_timeout_s = 20;
+    static constexpr std::time_t no_header_timeout_s = 30;
+    static constexpr std::time_t silence_timeout_s = 10;
+
+    // `main` must have been activated (settings, data and reader exist).
+    acquisition_session(TF_Main& main, acquisition_toolkit toolkit);
+    acquisition_session(const acquisition_session&) = delete;
+    acquisition_session& operator=(const acquisition_session&) = delete;
+
+    // Start Acquisition (A_Start). Does nothing unless the acquisition tab is
+    // selected. Replaces the data set and the reader (hyp_reader unless the
+    // device file's first line names the nine-channel model), loads the
+    // device file, asks for a factory temperature the file lacks, opens the
+    // link and switches the timer on with acq_state acq_waiting. A failure
+    // while loading is shown with the default title, one at the link under
+    // "Comm Error"; Start then ends with the timer off and the commands as
+    // they were, the frames showing the new (empty) data set. The data set
+    // takes the device file's wavelengths, header lines, serial number and
+    // factory temperature (and, nine-channel, its column layout).
+    void B_StartClick();
+    // Stop Acquisition (A_Stop); also run by the tick. Closes the link
+    // (failures ignored), restores the commands, completes a continuous-save
+    // file and takes the frames out of live mode. Asks nothing.
+    void B_StopClick();
+    // One tick of the 100 ms timer.
+    void Timer1Timer();
+
+    // "Save Raw Binary From Device": the bytes received, exactly.
+    void A_SaveBinaryClick();
+    // "Save Raw Data From Device": an instrument-style text file, or (during
+    // an acquisition, on request) the start of continuous saving.
+    void A_SaveFromDeviceExecute();
+    // "Save With Corrected Data From Device": a processed file with the
+    // preview corrections of the acquisition tab.
+    void A_SaveWCorrectionsExecute();
+    // "Save Raw Data" (hidden button): the reader's records, uncorrected.
+    void B_SaveRawClick();
+
+    // Enter in the reference-wavelength box of the acquisition tab.
+    void E_ScatWLEnter();
+    // An arrow of its up-down: the a reference channel one step up or down
+    // (held within the channels), shown in the box.
+    void UD_ScatWLClick(bool up);
+
+    // "hyp_477_20100318140509.dat": model tag, the device file's serial and
+    // the local time now.
+    std::string device_save_name() const;
+
+    // L_SizeOfFile's text for a file of `bytes`: bytes below 1024, whole KB
+    // (truncated) below 1048576, else MB with one decimal.
+    static std::string file_size_text(std::uintmax_t bytes);
+
+    acquisition_controls controls;
+    TF_FacCalQuery fac_cal_query;
+    TF_ContSaving cont_saving;
+    // The size of the reader's rx_bytes when progress was last seen. Not
+    // reset by Start: a new acquisition compares with the previous one's.
+    std::size_t last_byte_count = 0;
+
+private:
+    void running_tick(std::time_t now);
+    void attach_frames_to_data();
+    // Copies the reader's records into the data set with every correction
+    // off, as the device file's calibration left them.
+    void take_uncorrected_records();
+    std::time_t elapsed_since_last_data(std::time_t now) const;
+
+    TF_Main& main_;
+    acquisition_toolkit ui_;
+};
+
+}  // namespace brinmar

@@ -1,0 +1,275 @@
+#include "app/post_processing_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <system_error>
+
+#include "app/time_text.h"
+#include "data/raw_capture_import.h"
+#include "data/text_fields.h"
+#include "instrument/devfile.h"
+#include "instrument/failure.h"
+
+namespace brinmar {
+
+namespace {
+
+constexpr const char* all_files_only = "All Files|*.*";
+constexpr const char* no_records_text = "Unable to read binary file.  Do you have the right devfile specified?";
+
+// The shortest text that reads back as `value`, without the locale.
+std::string shortest_text(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc{}) return "?";
+    return std::string(buffer, end);
+}
+
+void set_ctd_items(list_box& list) { list.Items = {"Constant", "CTD File"}; }
+
+}  // namespace
+
+post_processing_commands::post_processing_commands(TF_Main& main, main_window_toolkit toolkit, TF_LoadCTD& chooser,
+                                                   modal_host& modal)
+    : main_(main), ui_(toolkit), chooser_(chooser), modal_(modal) {}
+
+void post_processing_commands::bind() {
+    main_.commands[action_id::A_LoadCTD].handler = [this] { B_OpenCTDClick(); };
+    main_.menus.item("M_OpenData").handler = [this] { M_OpenDataClick(); };
+    main_.menus.item("M_OpenBinary").handler = [this] { M_OpenBinaryClick(); };
+}
+
+void post_processing_commands::attach_frames() {
+    for (auto* frame : main_.frames) {
+        frame->attach_data(main_.data.get());
+        frame->refresh();
+        frame->set_live(false);
+    }
+}
+
+void post_processing_commands::M_OpenDataClick() {
+    // Selecting the page from code is no user's tab switch: nothing is saved.
+    main_.active_tab = TF_Main::post_processing_tab;
+    B_OpenHYPClick();
+}
+
+void post_processing_commands::B_OpenHYPClick() {
+    ui_.open_dialog.set_title("Open ac file");
+    const auto path = ui_.open_dialog.run();
+    if (!path) return;
+
+    const auto fail = [this](const std::string& text, const std::string& title) {
+        main_.have_data = false;
+        // The frames still point at the deleted data set; the partly filled
+        // one is the only valid thing left to show.
+        for (auto* frame : main_.frames) frame->attach_data(main_.data.get());
+        ui_.message_boxes.show(text, title, ui::button::ok);
+    };
+    try {
+        main_.data = std::make_unique<HYP_Data>();
+        main_.data->load_file(*path, false);
+    } catch (const failure& e) {
+        fail(e.what(), "Error Opening File");
+        return;
+    } catch (const std::exception& e) {
+        fail(e.what(), "Exception");
+        return;
+    } catch (...) {
+        fail("Unable to catch exception", "Unknown error occured");
+        return;
+    }
+
+    HYP_Data& data = *main_.data;
+    main_.have_data = true;
+    panel.E_File.Text = *path;
+    data.temp_source = 1;
+    data.saln_source = 1;
+    data.do_water = data.do_temp = data.do_saln = data.do_scat = false;
+
+    attach_frames();
+
+    main_.commands[action_id::A_SaveFromDevice].enabled = false;
+    main_.commands[action_id::A_Depth].enabled = false;
+    main_.commands[action_id::A_SaveBinary].enabled = false;
+    main_.commands[action_id::A_ReferenceSpectra].enabled = false;
+    main_.commands[action_id::A_LoadCTD].enabled = true;
+    panel.B_LoadWater_enabled = true;
+    data.ctd_loaded = false;
+    ui_.caption.set_text(panel.E_File.Text);
+
+    auto& tab = main_.PostProcess;
+    panel.E_CTDFile.Text.clear();
+    tab.PD_TempSource.ItemIndex = 0;
+    tab.PD_SalnSource.ItemIndex = 0;
+    tab.E_Temp.Visible = true;
+    tab.E_Saln.Visible = true;
+    tab.CB_Water.Checked = false;
+    tab.CB_Water.Visible = false;
+    panel.E_Water.Text.clear();
+    panel.L_WaterTemp.Text.clear();
+
+    main_.apply_correction_controls();
+}
+
+void post_processing_commands::B_OpenCTDClick() {
+    ui_.open_dialog.set_title("Open CTD file");
+    const auto path = ui_.open_dialog.run();
+    if (!path) return;
+
+    try {
+        chooser_.file_name = *path;
+        chooser_.begin_showing();
+        chooser_.FormShow();
+        modal_.run_modal(chooser_);
+    } catch (const failure& e) {
+        ui_.message_boxes.show(e.what(), "Error opening file", ui::button::ok);
+        return;
+    }
+    if (chooser_.ModalResult() != mr_ok) return;
+
+    HYP_Data& data = *main_.data;
+    const reg& settings = *main_.settings;
+    try {
+        data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres);
+    } catch (const failure& e) {
+        // What was read before the failure is still merged below.
+        ui_.message_boxes.show(e.what(), "", ui::button::ok);
+    }
+
+    panel.E_CTDFile.Text = *path;
+    main_.ctd_file_loaded = true;
+    data.ctd_loaded = true;
+    data.merge_ctd();
+
+    auto& tab = main_.PostProcess;
+    set_ctd_items(tab.PD_TempSource);
+    set_ctd_items(tab.PD_SalnSource);
+    tab.PD_TempSource.ItemIndex = 1;
+    tab.PD_SalnSource.ItemIndex = 1;
+    tab.E_Temp.Visible = false;
+    tab.E_Saln.Visible = false;
+    tab.CB_Temp.Checked = true;
+    tab.CB_Saln.Checked = true;
+    main_.commands[action_id::A_Depth].enabled = true;
+
+    main_.apply_correction_controls();
+}
+
+void post_processing_commands::B_LoadWaterClick() {
+    ui_.open_dialog.set_title("Open Water Blank");
+    ui_.open_dialog.set_filter("Water Calibration Files|*.wcf|All Files|*.*");
+    const auto path = ui_.open_dialog.run();
+    ui_.open_dialog.set_filter(all_files_only);
+    if (!path) return;
+
+    try {
+        main_.data->load_file(*path, true);
+    } catch (const failure& e) {
+        ui_.message_boxes.show(e.what(), "Error loading file", ui::button::ok);
+        return;
+    }
+
+    char text[96];
+    std::snprintf(text, sizeof text, "Water Calibration Temperature: %.1f", main_.data->water_temp);
+    panel.L_WaterTemp.Text = text;
+    panel.L_WaterTemp.Visible = true;
+    panel.E_Water.Text = *path;
+
+    auto& water = main_.PostProcess.CB_Water;
+    water.Visible = true;
+    const bool changed = !water.Checked;
+    water.Checked = true;
+    // A check box changed from code runs its click handler.
+    if (changed) main_.apply_correction_controls();
+}
+
+void post_processing_commands::B_SavePostClick() {
+    const std::string& data_file = main_.data ? main_.data->data_file : std::string();
+    const std::string stem = data_file.size() >= 4 ? data_file.substr(0, data_file.size() - 4) : std::string();
+    ui_.save_dialog.set_file_name(stem + "_corrected_" + date_time_stamp(ui_.clock.local_time(ui_.clock.now())) +
+                                  ".dat");
+    const auto path = ui_.save_dialog.run();
+    if (!path || !main_.data) return;
+
+    HYP_Data& data = *main_.data;
+    const auto count = static_cast<int>(data.records.size());
+    for (int line = 0; line < count; ++line) data.corrected_records.push_back(data.correct_one_line(line));
+    data.write_processed(*path, true, false);
+}
+
+void post_processing_commands::M_OpenBinaryClick() {
+    // Stop is enabled exactly while an acquisition runs.
+    if (main_.commands[action_id::A_Stop].enabled) return;
+
+    ui_.open_dialog.set_title("Open Raw Binary Data");
+    ui_.open_dialog.set_filter("Binary Files|*.bin|All Files|*.*");
+    const auto path = ui_.open_dialog.run();
+    if (!path) return;
+    ui_.open_dialog.set_filter(all_files_only);
+
+    const std::string device_path = main_.RealTime.E_Device.Text;
+    HYP_Data& data = *main_.data;
+    switch (device_file_model(device_path)) {
+        case 1:
+            data.kind = HYP_Data::hyp_kind;
+            main_.commands[action_id::A_ReferenceSpectra].enabled = false;
+            break;
+        case 0:
+            data.kind = HYP_Data::flt_kind;
+            main_.commands[action_id::A_ReferenceSpectra].enabled = true;
+            break;
+        default:
+            ui_.message_boxes.show("Invalid device file", "Unable to parse device file", ui::button::ok);
+            return;
+    }
+
+    main_.active_tab = TF_Main::acquisition_tab;
+    try {
+        main_.reader = import_raw_capture(device_path, *path, data);
+    } catch (const failure& e) {
+        // Every other failure (the device file's, the decoder's) is the
+        // default report's.
+        if (std::string(e.what()) != no_records_text) throw;
+        main_.acq_start_time = ui_.clock.now();
+        ui_.message_boxes.show(no_records_text, "Unable to collect data from file", ui::button::ok);
+        return;
+    }
+    main_.acq_start_time = ui_.clock.now();
+
+    main_.have_data = true;
+    for (auto* frame : main_.frames) {
+        frame->attach_data(&data);
+        frame->set_live(false);
+    }
+}
+
+void post_processing_commands::PD_TempSourceClick() {
+    auto& tab = main_.PostProcess;
+    tab.E_Temp.Visible = tab.PD_TempSource.ItemIndex != 1;
+    main_.apply_correction_controls();
+}
+
+void post_processing_commands::PD_SalnSourceClick() {
+    auto& tab = main_.PostProcess;
+    tab.E_Saln.Visible = tab.PD_SalnSource.ItemIndex != 1;
+    main_.apply_correction_controls();
+}
+
+void post_processing_commands::UpDown1Click(bool up) {
+    if (!main_.have_data || !main_.data || main_.data->a_wl.empty()) return;
+    const HYP_Data& data = *main_.data;
+    const int last = static_cast<int>(data.a_wl.size()) - 1;
+    const int index = std::clamp(data.scat_ref_a + (up ? 1 : -1), 0, last);
+    main_.PostProcess.E_ScatWL.Text = shortest_text(data.a_wl[static_cast<std::size_t>(index)]);
+    main_.apply_correction_controls();
+}
+
+void post_processing_commands::E_ScatWLKeyDown1() {
+    if (!main_.have_data || !main_.data) return;
+    main_.data->set_scat_ref(text_fields::number(main_.PostProcess.E_ScatWL.Text));
+    main_.apply_correction_controls();
+}
+
+}  // namespace brinmar

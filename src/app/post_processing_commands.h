@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string>
+
+#include "app/ctd_column_chooser.h"
+#include "app/main_window.h"
+#include "app/modal_form.h"
+
+namespace brinmar {
+
+// Shows a modal window until one of its buttons (or its close box) sets a
+// result. The caller has already started the showing (begin_showing and the
+// window's FormShow); the host only forwards the user's actions. A failure a
+// button's handler throws is reported by the host as any handler's is and
+// leaves the window open; it does not leave run_modal.
+class modal_host {
+public:
+    virtual ~modal_host() = default;
+    virtual void run_modal(modal_form& form) = 0;
+};
+
+// The parts of the "Post Processing" tab that the main window's model does not
+// keep: the file boxes, the water panel's label and the "Load Water" button's
+// enabled state.
+struct post_processing_panel {
+    static constexpr const char* no_file = "(no file loaded)";
+
+    edit_box E_File{no_file};     // the loaded data file, or a status text
+    edit_box E_CTDFile{no_file};  // the loaded CTD file
+    edit_box E_Water{""};         // the loaded water file
+    edit_box L_WaterTemp{"Water calibration temperature:", false};
+    bool B_LoadWater_enabled = false;
+};
+
+// The commands that open, correct and save data after an acquisition, and
+// the import of a raw capture, acting on the main window's public state.
+//
+// Every command may throw brinmar::failure for the failures it does not show
+// itself (a writer's failure on Save, "my lunch" from apply_correction_controls,
+// a device file that fails to load on import); run them through the main
+// window's run_handler, as bind() does for the menu items and actions, so that
+// these reach the default failure report. Construct after the main window's
+// first FormActivate: the commands use its settings, data set and reader.
+class post_processing_commands {
+public:
+    // Every reference must outlive this object. `toolkit` is the one the main
+    // window was given; `chooser` is the program's one column chooser.
+    post_processing_commands(TF_Main& main, main_window_toolkit toolkit, TF_LoadCTD& chooser, modal_host& modal);
+    post_processing_commands(const post_processing_commands&) = delete;
+    post_processing_commands& operator=(const post_processing_commands&) = delete;
+
+    // Fills the handler slots these commands own: A_LoadCTD, and the File
+    // menu's M_OpenData and M_OpenBinary.
+    void bind();
+
+    // "Open ac file": replaces the data set with the chosen file's, resets
+    // sources, switches and the tab's CTD and water state, attaches every
+    // frame to the new data set. A load failure is shown ("Error Opening
+    // File", "Exception" or "Unknown error occured"); the frames are then given
+    // the new, partly filled data set, so that they never keep the deleted one,
+    // and have_data is false.
+    void B_OpenHYPClick();
+    // The File menu's "Open ac File For Post Processing": selects this tab,
+    // then B_OpenHYPClick.
+    void M_OpenDataClick();
+    // "Load CTD Data": asks for the columns, reads and merges the CTD file,
+    // switches both sources to the CTD. Throws what merge_ctd throws.
+    void B_OpenCTDClick();
+    // "Load Water": loads a water blank or water calibration file into the
+    // data set and switches "Apply Water Calibration" on.
+    void B_LoadWaterClick();
+    // "Save": proposes <data file less its last four characters>_corrected_
+    // <YYYYMMDDhhmmss>.dat, appends a corrected copy of every record to
+    // corrected_records and writes the processed file with CTD columns.
+    // The writer's failures propagate.
+    void B_SavePostClick();
+
+    // "Open Binary File For Post Processing": decodes a raw capture with the
+    // device file named in the acquisition tab and shows its records as
+    // acquired data. Refused (does nothing) while an acquisition runs, since
+    // replacing the reader would orphan the running one.
+    void M_OpenBinaryClick();
+
+    // The source lists: choosing item 1 hides the matching value box.
+    void PD_TempSourceClick();
+    void PD_SalnSourceClick();
+    // The reference-wavelength up-down: with data, steps the a reference one
+    // channel up or down (held within the channels) and shows its wavelength.
+    void UpDown1Click(bool up);
+    // Enter in the reference-wavelength box: with data, the box's wavelength
+    // becomes the scattering reference.
+    void E_ScatWLKeyDown1();
+
+    post_processing_panel panel;
+
+private:
+    void attach_frames();
+
+    TF_Main& main_;
+    main_window_toolkit ui_;
+    TF_LoadCTD& chooser_;
+    modal_host& modal_;
+};
+
+}  // namespace brinmar

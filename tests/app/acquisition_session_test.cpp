@@ -1,0 +1,703 @@
+#include "app/acquisition_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "frame_fakes.h"
+#include "instrument/devfile.h"
+#include "instrument/failure.h"
+#include "instrument/record_encoder.h"
+#include "ui_fakes.h"
+
+namespace brinmar {
+namespace {
+
+constexpr const char* hyp_device_file = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";
+constexpr const char* flt_device_file = BRINMAR_EXAMPLES_DIR "/flt_example.dev";
+// hyp_example.dev: serial line 0x530001DD, "tcal: 20.6 C", 83 channels.
+constexpr std::int32_t example_serial = 0x1DD;  // 477
+
+constexpr std::time_t t0 = 1796260419;  // Thu Dec  3 01:13:39 2026 UTC
+
+const ui::buttons ok_cancel = ui::button::ok | ui::button::cancel;
+
+// What a meter sends, and what happened to the link.
+struct link_script {
+    std::deque<std::vector<std::uint8_t>> chunks;  // one read returns at most one chunk
+    std::string open_failure;                      // not empty: open throws it
+    int opens = 0;
+    int closes = 0;
+};
+
+class scripted_serial_link : public serial_link {
+public:
+    explicit scripted_serial_link(link_script& script) : script_(script) {}
+    void set_baud(std::int32_t) override {}
+    void open(const serial_port_name&) override {
+        ++script_.opens;
+        if (!script_.open_failure.empty()) throw failure(script_.open_failure);
+    }
+    void close() override { ++script_.closes; }
+    std::size_t read(std::uint8_t* buffer, std::size_t count) override {
+        if (script_.chunks.empty()) return 0;
+        auto& chunk = script_.chunks.front();
+        const std::size_t n = std::min(count, chunk.size());
+        std::memcpy(buffer, chunk.data(), n);
+        chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+        if (chunk.empty()) script_.chunks.pop_front();
+        return n;
+    }
+    bool gone() const override { return false; }
+
+private:
+    link_script& script_;
+};
+
+// An empty directory of the running test's own, removed afterwards.
+class scratch_directory {
+public:
+    scratch_directory() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::temp_directory_path() /
+                ("brinmar_acq_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    ~scratch_directory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+
+private:
+    std::filesystem::path root_;
+};
+
+devfile parsed(const std::string& path) {
+    devfile dev;
+    dev.parse(path);
+    return dev;
+}
+
+// One record of a meter calibrated like `dev`, stamped `time_ms`.
+std::vector<std::uint8_t> record_bytes(const devfile& dev, std::uint32_t time_ms) {
+    hyp_record_values values;
+    values.time_stamp = time_ms;
+    values.a.assign(dev.a_wl.size(), 0.1);
+    values.c.assign(dev.c_wl.size(), 0.3);
+    return encode_hyp_record(dev, values);
+}
+
+class AcquisitionSession : public ::testing::Test {
+protected:
+    fakes::memory_settings_store store;
+    fakes::scripted_message_boxes boxes;
+    fakes::scripted_open_file_dialog open_dialog;
+    fakes::scripted_save_file_dialog save_dialog;
+    fakes::manual_clock clock{t0};
+    fakes::recording_failure_report failures;
+    fakes::recording_text_sink caption, status_line, clock_label;
+    fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
+    std::vector<std::string> log;
+    fakes::recording_frame spectral{"spectral", log};
+    fakes::recording_frame time_series{"time", log};
+    fakes::recording_frame selected_data{"data", log};
+    link_script link;
+    // Answers each modal form the session shows; by default closes it.
+    std::function<void(modal_form&)> answer_modal = [](modal_form& form) { form.FormClose(); };
+    std::vector<modal_form*> modal_showings;
+    scratch_directory scratch;
+    fakes::scripted_folder_chooser chooser;
+    reg schedule_settings;
+    TF_Schedule schedule{clock, boxes, chooser, store, schedule_settings};  // not set unless a test sets it
+
+    TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
+    acquisition_session session{
+        main,
+        {boxes, save_dialog, clock, caption, L_FacCalTemp, L_SizeOfFile, L_Progress,
+         [this] { return std::make_unique<scripted_serial_link>(link); },
+         [this](modal_form& form) {
+             modal_showings.push_back(&form);
+             answer_modal(form);
+         },
+         {},
+         &schedule}};
+    devfile meter = parsed(hyp_device_file);
+
+    void SetUp() override {
+        main.FormActivate(spectral, time_series, selected_data);
+        main.RealTime.E_Device.Text = hyp_device_file;
+        log.clear();
+    }
+
+    // A tick `seconds` after t0.
+    void tick_at(std::time_t seconds) {
+        clock.advance(t0 + seconds - clock.now());
+        session.Timer1Timer();
+    }
+
+    void send(std::uint32_t time_ms) { link.chunks.push_back(record_bytes(meter, time_ms)); }
+
+    // Start, then records 1000 and 2000 ms: after the tick at +3 the session
+    // runs, with the continuous-save dialog answered by `save_answer`.
+    void start_and_run(std::optional<std::string> save_answer) {
+        session.B_StartClick();
+        send(1000);
+        send(2000);
+        send(3000);
+        save_dialog.answers.push_back(std::move(save_answer));
+        tick_at(1);  // the first bytes
+        tick_at(2);  // the first record's header
+        tick_at(3);  // the continuous-save dialog
+        ASSERT_EQ(main.acq_state, acquisition_session::acq_running);
+    }
+
+    void expect_stopped() {
+        EXPECT_FALSE(session.controls.Timer1_Enabled);
+        EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
+        EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
+        EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    }
+};
+
+TEST_F(AcquisitionSession, StartOnThePostProcessingTabDoesNothing) {
+    main.active_tab = TF_Main::post_processing_tab;
+    const HYP_Data* before = main.data.get();
+
+    session.B_StartClick();
+
+    EXPECT_EQ(main.data.get(), before);
+    EXPECT_EQ(link.opens, 0);
+    EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AcquisitionSession, StartOpensTheLinkAndPutsTheWindowInAcquisition) {
+    main.RealTime.UD_Port = 7;
+
+    session.B_StartClick();
+
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_EQ(link.opens, 1);
+    EXPECT_TRUE(session.controls.Timer1_Enabled);
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_EQ(main.settings->commport, 7);
+    EXPECT_EQ(caption.text(), "");
+    EXPECT_EQ(L_FacCalTemp.text(), "Device File Calibration Temp: 20.6");
+    EXPECT_EQ(session.controls.E_PostFile, "(Collecting data--please don't use until finished)");
+    EXPECT_TRUE(main.have_data);
+
+    const auto& c = main.commands;
+    EXPECT_FALSE(c[action_id::A_Start].enabled);
+    EXPECT_TRUE(c[action_id::A_Stop].enabled);
+    EXPECT_TRUE(c[action_id::A_SaveBinary].enabled);
+    EXPECT_TRUE(c[action_id::A_SaveFromDevice].enabled);
+    EXPECT_FALSE(c[action_id::A_LoadCTD].enabled);
+    EXPECT_FALSE(c[action_id::A_SaveWCorrections].enabled);
+    EXPECT_FALSE(c[action_id::A_ReferenceSpectra].enabled) << "continuous-spectrum meter";
+    EXPECT_FALSE(session.controls.B_Device_Enabled);
+    EXPECT_FALSE(session.controls.port_enabled);
+    EXPECT_FALSE(session.controls.B_SavePost_Enabled);
+    EXPECT_FALSE(session.controls.B_LoadData_Enabled);
+    EXPECT_FALSE(session.controls.post_processing_tab_enabled);
+
+    const HYP_Data& data = *main.data;
+    EXPECT_EQ(data.kind, HYP_Data::hyp_kind);
+    EXPECT_EQ(data.a_wl.size(), 83u);
+    EXPECT_EQ(data.c_wl.size(), 83u);
+    EXPECT_EQ(data.a_wl.front(), 400.6);
+    EXPECT_EQ(data.header_lines.size(), meter.lines.size());
+    EXPECT_EQ(data.header_lines.front(), meter.lines.front());
+    EXPECT_EQ(data.serial, example_serial);
+    EXPECT_FLOAT_EQ(static_cast<float>(data.factory_temp), 20.6f);
+    EXPECT_FALSE(data.do_temp || data.do_saln || data.do_scat || data.do_water || data.ctd_merged);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"spectral:attach_data", "spectral:set_live(true)", "time:attach_data",
+                                             "time:set_live(true)", "data:attach_data", "data:set_live(true)"}));
+    EXPECT_EQ(spectral.attached, main.data.get());
+}
+
+TEST_F(AcquisitionSession, NineChannelDeviceFileGetsItsReaderAndColumnLayout) {
+    main.RealTime.E_Device.Text = flt_device_file;
+
+    session.B_StartClick();
+
+    ASSERT_TRUE(boxes.showings.empty()) << boxes.showings.front();
+    EXPECT_EQ(main.data->kind, HYP_Data::flt_kind);
+    EXPECT_TRUE(main.commands[action_id::A_ReferenceSpectra].enabled);
+    EXPECT_EQ(main.data->a_wl.size(), 9u);
+    EXPECT_EQ(main.data->a_order.size(), 9u);
+    EXPECT_EQ(main.data->c_order.size(), 9u);
+    EXPECT_EQ(main.data->column_kinds.size(), 18u);
+}
+
+TEST_F(AcquisitionSession, LinkThatCannotOpenIsACommErrorAndNothingStarts) {
+    link.open_failure = "Could Not Open COM3";
+
+    session.B_StartClick();
+
+    EXPECT_EQ(boxes.showings,
+              (std::vector<fakes::scripted_message_boxes::shown>{{"Could Not Open COM3", "Comm Error", ui::button::ok}}));
+    EXPECT_FALSE(session.controls.Timer1_Enabled);
+    EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
+    EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
+    EXPECT_TRUE(session.controls.port_enabled);
+    EXPECT_EQ(spectral.attached, main.data.get()) << "frames must not keep the replaced data set";
+    EXPECT_EQ(selected_data.attached, main.data.get());
+}
+
+// The example device file with its first line replaced.
+std::string device_file_with_first_line(const scratch_directory& scratch, const std::string& first_line) {
+    std::ifstream in(flt_device_file);
+    const std::string path = scratch.path("first_line.dev");
+    std::ofstream out(path);
+    std::string line;
+    std::getline(in, line);
+    out << first_line << '\n' << in.rdbuf();
+    return path;
+}
+
+TEST_F(AcquisitionSession, DeviceFileThatCannotBeLoadedIsShownUnderTheDefaultTitle) {
+    struct load_case {
+        const char* name;
+        std::string path;
+        const char* text;
+    };
+    const std::vector<load_case> cases = {
+        {"missing file", scratch.path("missing.dev"), "Unable to open devfile."},
+        {"neither model: tried as continuous-spectrum", device_file_with_first_line(scratch, "XYZ"),
+         "This file does not seem to be an FLT or HYP devfile."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.showings.clear();
+        main.RealTime.E_Device.Text = c.path;
+
+        session.B_StartClick();
+
+        EXPECT_EQ(boxes.showings,
+                  (std::vector<fakes::scripted_message_boxes::shown>{{c.text, "", ui::button::ok}}));
+        EXPECT_EQ(link.opens, 0);
+        EXPECT_FALSE(session.controls.Timer1_Enabled);
+        EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
+        EXPECT_EQ(time_series.attached, main.data.get()) << "frames must not keep the replaced data set";
+    }
+}
+
+TEST_F(AcquisitionSession, LowerCaseNineChannelTagGetsTheNineChannelReaderWhoseParserRefusesIt) {
+    main.RealTime.E_Device.Text = device_file_with_first_line(scratch, "flt");
+
+    session.B_StartClick();
+
+    EXPECT_EQ(main.data->kind, HYP_Data::flt_kind);
+    EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
+                                  {"Unable to open Device File.", "", ui::button::ok}}));
+}
+
+// The example device file with its factory-temperature line made unreadable.
+std::string device_file_without_factory_temp(const scratch_directory& scratch) {
+    std::ifstream in(hyp_device_file);
+    const std::string path = scratch.path("no_tcal.dev");
+    std::ofstream out(path);
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n) out << (n == 3 ? "tcal: unknown\t; damaged" : line) << '\n';
+    return path;
+}
+
+TEST_F(AcquisitionSession, UnreadableFactoryTemperatureIsAskedFor) {
+    struct answer_case {
+        const char* name;
+        std::function<void(TF_FacCalQuery&)> answer;
+        bool started;
+        const char* fac_cal_label;
+    };
+    const std::vector<answer_case> cases = {
+        {"value entered", [](TF_FacCalQuery& q) { q.E_Temperature = "19.5"; q.B_OKClick(); }, true,
+         "Device File Calibration Temp: 19.5"},
+        {"close box keeps the parsed value", [](TF_FacCalQuery& q) { q.FormClose(); }, true,
+         "Device File Calibration Temp: 0.0"},
+        {"cancelled", [](TF_FacCalQuery& q) { q.B_CancelClick(); }, false,
+         "Unable to parse Factory Temperature Calibration"},
+    };
+    const std::string path = device_file_without_factory_temp(scratch);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.opens = 0;
+        modal_showings.clear();
+        answer_modal = [&](modal_form& form) { c.answer(static_cast<TF_FacCalQuery&>(form)); };
+        main.RealTime.E_Device.Text = path;
+
+        session.B_StartClick();
+
+        ASSERT_EQ(modal_showings, std::vector<modal_form*>{&session.fac_cal_query});
+        EXPECT_EQ(L_FacCalTemp.text(), c.fac_cal_label);
+        EXPECT_EQ(link.opens, c.started ? 1 : 0);
+        EXPECT_EQ(session.controls.Timer1_Enabled, c.started);
+        if (!c.started) {
+            EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+        }
+        session.B_StopClick();
+    }
+}
+
+TEST_F(AcquisitionSession, NoByteForTwentySecondsAsksAndOkRestartsTheWait) {
+    session.B_StartClick();
+    const fakes::scripted_message_boxes::shown question{"Device timed out.  Continue waiting?", "No data yet...",
+                                                        ok_cancel};
+
+    tick_at(20);
+    EXPECT_TRUE(boxes.showings.empty()) << "20 s is not more than 20 s";
+    EXPECT_EQ(L_Progress.text(), "Waiting for data...");
+
+    boxes.answers = {ui::button::ok, ui::button::cancel};
+    tick_at(21);
+    EXPECT_EQ(boxes.showings, std::vector{question});
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_TRUE(session.controls.Timer1_Enabled);
+
+    tick_at(41);
+    EXPECT_EQ(boxes.showings.size(), 1u) << "the wait restarted at the answer";
+
+    tick_at(42);
+    EXPECT_EQ(boxes.showings, (std::vector{question, question}));
+    expect_stopped();
+    EXPECT_EQ(link.closes, 1);
+    EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+}
+
+TEST_F(AcquisitionSession, BytesWithoutARecordHeaderForThirtySecondsAsks) {
+    session.B_StartClick();
+    link.chunks.push_back(std::vector<std::uint8_t>(100, 0x11));
+    const fakes::scripted_message_boxes::shown question{
+        "Unable to parse data.  This keep be one of a few things.\n\n1) Wrong baud rate\n2) Wrong type of device "
+        "(hyp and flt use different baud rates)\n3) Device spitting out bad data\n\nKeep trying?",
+        "Unable to parse data", ok_cancel};
+
+    tick_at(1);
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_verifying);
+
+    boxes.answers = {ui::button::ok, ui::button::cancel};
+    tick_at(31);
+    EXPECT_TRUE(boxes.showings.empty());
+    tick_at(32);
+    EXPECT_EQ(boxes.showings, std::vector{question});
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_verifying);
+
+    tick_at(62);
+    EXPECT_EQ(boxes.showings.size(), 1u);
+    tick_at(63);
+    EXPECT_EQ(boxes.showings, (std::vector{question, question}));
+    expect_stopped();
+}
+
+TEST_F(AcquisitionSession, MeterThatDoesNotMatchTheDeviceFileStops) {
+    struct mismatch_case {
+        const char* name;
+        std::function<void(devfile&)> change_meter;
+        fakes::scripted_message_boxes::shown expected;
+    };
+    const std::vector<mismatch_case> cases = {
+        {"four channels instead of 83",
+         [](devfile& d) {
+             d.a_wl.resize(4);
+             d.c_wl.resize(4);
+             d.a_offsets.resize(4);
+             d.c_offsets.resize(4);
+             d.temp_adjustments_a.resize(4 * d.num_tempbins);
+             d.temp_adjustments_c.resize(4 * d.num_tempbins);
+         },
+         {"The number of wavelengths this device outputs does not match the number of wavelengths specified in "
+          "the device file.  Please find the appropriate device file and try again.",
+          "Odds are it's a device file mismatch", ui::button::ok}},
+        {"serial 478 instead of 477", [](devfile& d) { d.serial = 478; },
+         {"The serial number of the device, 478, does not match the serial number of the device file, 477",
+          "Serial number mismatch", ui::button::ok}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.showings.clear();
+        clock.advance(t0 - clock.now());
+        devfile other = parsed(hyp_device_file);
+        c.change_meter(other);
+        session.B_StartClick();
+        link.chunks = {record_bytes(other, 1000), record_bytes(other, 2000)};
+
+        tick_at(1);
+        tick_at(2);
+
+        EXPECT_EQ(boxes.showings, std::vector{c.expected});
+        expect_stopped();
+    }
+}
+
+TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletesTheFile) {
+    const std::string path = scratch.path("live.dat");
+    start_and_run(path);
+    EXPECT_EQ(save_dialog.proposed, std::vector<std::string>{"hyp_477_20261203011342.dat"});
+    EXPECT_EQ(caption.text(), path);
+    EXPECT_EQ(main.live_save_name, path);
+    EXPECT_EQ(main.data->data_file, path);
+
+    tick_at(4);  // the records so far
+    EXPECT_EQ(L_SizeOfFile.text().rfind("File size: ", 0), 0u) << L_SizeOfFile.text();
+    send(4000);
+    send(5000);
+    tick_at(5);
+    tick_at(6);
+    tick_at(7);  // nothing new: nothing written twice
+    session.B_StopClick();
+
+    expect_stopped();
+    EXPECT_EQ(session.controls.E_PostFile, path);
+    EXPECT_EQ(main.live_save_name, "");
+    EXPECT_EQ(L_Progress.text(), "");
+    EXPECT_FALSE(main.data->cont_stream.is_open());
+    EXPECT_FLOAT_EQ(static_cast<float>(main.data->factory_temp), 20.6f) << "the device file's value is kept";
+
+    HYP_Data saved;
+    saved.load_file(path, false);
+    std::vector<double> times;
+    for (const auto& r : saved.records) times.push_back(r.time);
+    // The last record sent waits for the next registration and is never decoded.
+    EXPECT_EQ(times, (std::vector<double>{1000, 2000, 3000, 4000}));
+}
+
+TEST_F(AcquisitionSession, FileSizeLabelAtItsThresholds) {
+    struct size_case {
+        std::uintmax_t bytes;
+        const char* text;
+    };
+    const std::vector<size_case> cases = {
+        {0, "File size: 0 bytes"},          {1023, "File size: 1023 bytes"},
+        {1024, "File size: 1 KB"},          {1048575, "File size: 1023 KB"},
+        {1048576, "File size: 1.0 MB"},     {1572864, "File size: 1.5 MB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(acquisition_session::file_size_text(c.bytes), c.text) << c.bytes << " bytes";
+}
+
+TEST_F(AcquisitionSession, ContinuousSaveFileThatCannotBeOpenedIsReportedAndAcquisitionGoesOn) {
+    start_and_run(scratch.path("no/such/folder/live.dat"));
+
+    EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
+                                  {"Unable to open file for saving.  Is this file opened in another program?",
+                                   "Error Opening File", ui::button::ok}}));
+    EXPECT_EQ(main.live_save_name, "");
+    send(4000);
+    tick_at(4);
+    tick_at(5);
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_TRUE(session.controls.Timer1_Enabled);
+}
+
+TEST_F(AcquisitionSession, CancelledContinuousSaveLeavesTheProposedNameForTheRawCapture) {
+    start_and_run(std::nullopt);
+
+    EXPECT_EQ(L_SizeOfFile.text(), "");
+    EXPECT_EQ(main.data->data_file, "hyp_477_20261203011342.dat");
+    tick_at(4);
+    session.A_SaveBinaryClick();
+    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203011342.bin");
+}
+
+TEST_F(AcquisitionSession, StopWithoutSavingTakesTheFramesOutOfLiveMode) {
+    start_and_run(std::nullopt);
+    tick_at(4);
+    log.clear();
+
+    session.B_StopClick();
+
+    expect_stopped();
+    EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+    EXPECT_EQ(L_Progress.text(), "");
+    EXPECT_TRUE(main.commands[action_id::A_SaveBinary].enabled);
+    EXPECT_TRUE(main.commands[action_id::A_SaveFromDevice].enabled);
+    EXPECT_TRUE(main.commands[action_id::A_SaveWCorrections].enabled);
+    EXPECT_TRUE(session.controls.post_processing_tab_enabled);
+    EXPECT_EQ(log, (std::vector<std::string>{"spectral:set_live(false)", "spectral:attach_data",
+                                             "time:set_live(false)", "time:attach_data", "data:set_live(false)",
+                                             "data:attach_data"}));
+    EXPECT_EQ(link.closes, 1);
+}
+
+TEST_F(AcquisitionSession, SilentMeterWhileRunningIsReportedAndStoppedAtTheNextTick) {
+    start_and_run(std::nullopt);
+    tick_at(4);  // progress seen at +4
+
+    tick_at(14);
+    EXPECT_TRUE(boxes.showings.empty());
+    tick_at(15);
+    EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
+                                  {"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
+                                   ui::button::ok}}));
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_stop_pending);
+    EXPECT_TRUE(session.controls.Timer1_Enabled);
+    tick_at(15);
+    expect_stopped();
+}
+
+TEST_F(AcquisitionSession, RunningTickRefreshesFramesAndUpdatesTheTemperatureWhenAsked) {
+    main.menus.item("M_AutoTemp").checked = true;
+    start_and_run(std::nullopt);
+    log.clear();
+
+    tick_at(4);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"spectral:new_data", "time:new_data", "data:new_data",
+                                             "spectral:refresh", "time:refresh", "data:refresh"}));
+    // The encoder's external temperature is 15 C, within a count's resolution.
+    EXPECT_NEAR(std::stod(main.RealTime.E_Temp.Text), 15.0, 0.05) << main.RealTime.E_Temp.Text;
+    EXPECT_EQ(main.data->records.size(), main.reader->records.size());
+}
+
+TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGoesOn) {
+    start_and_run(std::nullopt);  // three records received, two decoded
+    const std::string folder = scratch.path("");
+    schedule.E_Folder = folder;
+    schedule.schedule_active = true;
+    schedule.next_save_time = t0 + 3;
+
+    tick_at(4);
+
+    const std::string stem = folder + "hyp477_20261203011343";
+    ASSERT_TRUE(std::filesystem::exists(stem + ".bin"));
+    EXPECT_EQ(std::filesystem::file_size(stem + ".bin"), 3u * (35 + 8 * 83)) << "every byte received";
+    HYP_Data sample;
+    sample.load_file(stem + ".dat", false);
+    EXPECT_EQ(sample.records.size(), 2u);
+    EXPECT_TRUE(main.reader->records.empty());
+    EXPECT_TRUE(main.data->records.empty());
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+}
+
+TEST_F(AcquisitionSession, ReferenceWavelengthControlsStepThroughTheChannels) {
+    // hyp_example.dev: a channels 400.6, 404.9, ... 744.6, 748.9, 753.2 nm.
+    struct step_case {
+        const char* name;
+        const char* start_nm;
+        std::function<void(acquisition_session&)> act;
+        const char* shown;
+    };
+    const std::vector<step_case> cases = {
+        {"enter takes the nearest channel", "500", [](acquisition_session& s) { s.E_ScatWLEnter(); }, "499.5"},
+        {"up", "748.9", [](acquisition_session& s) { s.UD_ScatWLClick(true); }, "753.2"},
+        {"up at the last channel stays", "753.2", [](acquisition_session& s) { s.UD_ScatWLClick(true); }, "753.2"},
+        {"down", "404.9", [](acquisition_session& s) { s.UD_ScatWLClick(false); }, "400.6"},
+        {"down at the first channel stays", "400.6", [](acquisition_session& s) { s.UD_ScatWLClick(false); },
+         "400.6"},
+    };
+    start_and_run(std::nullopt);
+    tick_at(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.RealTime.E_ScatWL.Text = c.start_nm;
+        main.apply_correction_controls();
+
+        c.act(session);
+
+        EXPECT_EQ(main.RealTime.E_ScatWL.Text, c.shown);
+    }
+}
+
+TEST_F(AcquisitionSession, SavesFromTheReaderDoNothingBeforeARecordIsDecoded) {
+    session.B_StartClick();
+    send(1000);
+    tick_at(1);
+    save_dialog.answers = {scratch.path("a.bin"), scratch.path("b.dat")};
+
+    session.A_SaveBinaryClick();
+    session.B_SaveRawClick();
+
+    EXPECT_EQ(save_dialog.showings, 0);
+}
+
+TEST_F(AcquisitionSession, SaveRawDataWritesTheRecordsUncorrectedWithTheDeviceFilesTemperature) {
+    main.RealTime.CB_Temp.Checked = true;
+    start_and_run(std::nullopt);
+    tick_at(4);
+    const std::string path = scratch.path("raw.dat");
+    save_dialog.answers = {path};
+
+    session.B_SaveRawClick();
+
+    EXPECT_FALSE(main.data->do_temp);
+    EXPECT_EQ(main.data->const_temp, 0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(main.data->factory_temp), 20.6f);
+    HYP_Data saved;
+    saved.load_file(path, false);
+    EXPECT_EQ(saved.records.size(), 2u);
+}
+
+TEST_F(AcquisitionSession, SaveRawDataFromDeviceAfterStopWritesWhatWasRead) {
+    start_and_run(std::nullopt);
+    tick_at(4);
+    session.B_StopClick();
+    clock.advance(60);
+    const std::string path = scratch.path("after.dat");
+    save_dialog.answers = {path};
+
+    session.A_SaveFromDeviceExecute();
+
+    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203011443.dat");
+    EXPECT_TRUE(modal_showings.empty());
+    HYP_Data saved;
+    saved.load_file(path, false);
+    EXPECT_EQ(saved.records.size(), 2u);
+}
+
+TEST_F(AcquisitionSession, SaveRawDataFromDeviceWhileSavingContinuouslyAsksFirst) {
+    start_and_run(scratch.path("live.dat"));
+    tick_at(4);
+    const std::string snapshot = scratch.path("snapshot.dat");
+    boxes.answers = {ui::button::cancel, ui::button::ok};
+    save_dialog.answers = {snapshot};
+
+    session.A_SaveFromDeviceExecute();
+    EXPECT_FALSE(std::filesystem::exists(snapshot)) << "cancelled";
+    session.A_SaveFromDeviceExecute();
+
+    const fakes::scripted_message_boxes::shown question{
+        "You are still collecting data.  The file will only contain data up to this point.  Continue saving?",
+        "You're still in the middle of things....", ok_cancel};
+    EXPECT_EQ(boxes.showings, (std::vector{question, question}));
+    EXPECT_TRUE(std::filesystem::exists(snapshot));
+    EXPECT_EQ(caption.text(), snapshot);
+    EXPECT_EQ(main.live_save_name, scratch.path("live.dat")) << "continuous saving goes on";
+}
+
+TEST_F(AcquisitionSession, SaveRawDataFromDeviceCanStartContinuousSaving) {
+    start_and_run(std::nullopt);
+    tick_at(4);
+    const std::string path = scratch.path("later.dat");
+    answer_modal = [](modal_form& form) { static_cast<TF_ContSaving&>(form).B_KeepSavingClick(); };
+    save_dialog.answers = {path};
+
+    session.A_SaveFromDeviceExecute();
+
+    EXPECT_EQ(modal_showings, std::vector<modal_form*>{&session.cont_saving});
+    EXPECT_EQ(main.live_save_name, path);
+    EXPECT_EQ(caption.text(), path);
+    send(4000);
+    tick_at(5);
+    session.B_StopClick();
+    HYP_Data saved;
+    saved.load_file(path, false);
+    EXPECT_EQ(saved.records.size(), 3u) << "records 1000 to 3000 once each";
+}
+
+}  // namespace
+}  // namespace brinmar

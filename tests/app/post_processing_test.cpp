@@ -1,0 +1,592 @@
+#include "app/post_processing_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/raw_capture_import.h"
+#include "data/text_fields.h"
+#include "frame_fakes.h"
+#include "instrument/failure.h"
+#include "ui_fakes.h"
+
+namespace brinmar {
+namespace {
+
+const std::string examples = BRINMAR_EXAMPLES_DIR;
+const std::string hyp_dev = examples + "/hyp_example.dev";
+const std::string hyp_bin = examples + "/hyp_example.bin";
+const std::string flt_dev = examples + "/flt_example.dev";
+const std::string flt_bin = examples + "/flt_example.bin";
+
+constexpr const char* all_files_only = "All Files|*.*";
+constexpr const char* water_filter = "Water Calibration Files|*.wcf|All Files|*.*";
+constexpr const char* binary_filter = "Binary Files|*.bin|All Files|*.*";
+constexpr const char* no_records_text = "Unable to read binary file.  Do you have the right devfile specified?";
+
+using shown_box = fakes::scripted_message_boxes::shown;
+
+// Runs one scripted step per showing (the user's presses), then closes the
+// window as its close box would when no step set a result.
+class scripted_modal_host : public modal_host {
+public:
+    std::deque<std::function<void()>> steps;
+    int showings = 0;
+
+    void run_modal(modal_form& form) override {
+        ++showings;
+        if (!steps.empty()) {
+            steps.front()();
+            steps.pop_front();
+        }
+        form.FormClose();
+    }
+};
+
+bool same_records(const std::deque<hyp_data>& a, const std::deque<hyp_data>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].time != b[i].time || a[i].a != b[i].a || a[i].c != b[i].c) return false;
+    }
+    return true;
+}
+
+class PostProcessing : public ::testing::Test {
+protected:
+    // The tab's own controls are used from the tab, which is then selected.
+    PostProcessing() {
+        main.active_tab = TF_Main::post_processing_tab;
+        commands.bind();
+        log.clear();
+    }
+
+    // The chooser needs the settings the first activation creates.
+    bool activate() {
+        main.FormActivate(spectral, time_series, selected_data);
+        return true;
+    }
+
+    std::filesystem::path dir() {
+        const auto d = std::filesystem::path(::testing::TempDir()) / "post_processing" /
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(d);
+        return d;
+    }
+    std::string write_file(const std::string& name, const std::string& text) {
+        const auto path = (dir() / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // An instrument-style data file holding the decoded example capture.
+    std::string hyp_data_file() {
+        HYP_Data decoded;
+        import_raw_capture(hyp_dev, hyp_bin, decoded);
+        const auto path = (dir() / "cast1.dat").string();
+        decoded.write_raw_text(path);
+        return path;
+    }
+    std::string water_calibration_file() {
+        HYP_Data decoded;
+        import_raw_capture(hyp_dev, hyp_bin, decoded);
+        const auto path = (dir() / "blank.wcf").string();
+        decoded.write_water_file(path, {0, 1, 2}, 20.04);
+        return path;
+    }
+    // 120 samples, 100 ms apart, in five columns: time, pressure,
+    // temperature, conductivity, salinity; long enough for the chooser to
+    // count the columns of its 99th line.
+    std::string ctd_file() {
+        std::string text = "time pres temp cond saln\n";
+        for (int i = 0; i < 120; ++i)
+            text += std::to_string(i * 100) + " " + std::to_string(i) + " 14.5 42.0 33.5\n";
+        return write_file("cast1_ctd.txt", text);
+    }
+
+    void open_data_file(const std::string& path) {
+        ui.open_dialog.answers.push_back(path);
+        commands.B_OpenHYPClick();
+    }
+    // The column chooser's OK with the columns as shown.
+    void accept_columns() {
+        modal.steps.push_back([this] { chooser.B_OKClick(); });
+    }
+
+    fakes::memory_settings_store store;
+    fakes::scripted_message_boxes boxes;
+    struct toolkit_fakes {
+        fakes::scripted_open_file_dialog open_dialog;
+        fakes::scripted_save_file_dialog save_dialog;
+        fakes::manual_clock clock{1268921109};  // 2010-03-18 14:05:09 UTC
+        fakes::recording_failure_report failures;
+        fakes::recording_text_sink caption, status_line, clock_label;
+    } ui;
+    std::vector<std::string> log;
+    fakes::recording_frame spectral{"spectral", log};
+    fakes::recording_frame time_series{"time", log};
+    fakes::recording_frame selected_data{"data", log};
+    main_window_toolkit toolkit{boxes,       ui.open_dialog, ui.save_dialog,  store,         ui.clock,
+                                ui.failures, ui.caption,     ui.status_line, ui.clock_label};
+    TF_Main main{toolkit};
+    bool activated = activate();
+    TF_LoadCTD chooser{*main.settings, store, boxes};
+    scripted_modal_host modal;
+    post_processing_commands commands{main, toolkit, chooser, modal};
+};
+
+// Open ac file
+
+TEST_F(PostProcessing, OpenAcFileLoadsAFreshDataSetAndAttachesEveryFrameInOrder) {
+    const auto path = hyp_data_file();
+    HYP_Data* before = main.data.get();
+    main.data->ctd_loaded = true;
+
+    open_data_file(path);
+
+    ASSERT_EQ(ui.open_dialog.showings.size(), 1u);
+    EXPECT_EQ(ui.open_dialog.showings[0].title, "Open ac file");
+    EXPECT_NE(main.data.get(), before);
+    EXPECT_TRUE(main.have_data);
+    EXPECT_FALSE(main.data->records.empty());
+    EXPECT_EQ(commands.panel.E_File.Text, path);
+    EXPECT_EQ(ui.caption.text(), path);
+    EXPECT_FALSE(main.data->ctd_loaded);
+    EXPECT_EQ(spectral.attached, main.data.get());
+    EXPECT_EQ(selected_data.attached, main.data.get());
+    const std::vector<std::string> attaching(log.begin(), log.begin() + 9);
+    EXPECT_EQ(attaching,
+              (std::vector<std::string>{"spectral:attach_data", "spectral:refresh", "spectral:set_live(false)",
+                                        "time:attach_data", "time:refresh", "time:set_live(false)",
+                                        "data:attach_data", "data:refresh", "data:set_live(false)"}));
+    EXPECT_TRUE(boxes.showings.empty());
+}
+
+TEST_F(PostProcessing, OpenAcFileResetsSwitchesSourcesAndTheTabsCtdAndWaterState) {
+    const auto path = hyp_data_file();
+    auto& tab = main.PostProcess;
+    tab.PD_TempSource = {{"Constant", "CTD File"}, 1};
+    tab.E_Temp.Visible = false;
+    tab.CB_Water = {true, true};
+    tab.CB_Temp.Checked = false;
+    commands.panel.E_CTDFile.Text = "old.txt";
+    commands.panel.E_Water.Text = "old.wcf";
+    main.commands[action_id::A_Depth].enabled = true;
+    main.commands[action_id::A_ReferenceSpectra].enabled = true;
+
+    open_data_file(path);
+
+    EXPECT_EQ(main.data->temp_source, 1);
+    EXPECT_EQ(main.data->saln_source, 1);
+    EXPECT_FALSE(main.data->do_water || main.data->do_temp || main.data->do_saln || main.data->do_scat);
+    EXPECT_EQ(tab.PD_TempSource.Items, (std::vector<std::string>{"Constant", "CTD File"})) << "items are kept";
+    EXPECT_EQ(tab.PD_TempSource.ItemIndex, 0);
+    EXPECT_TRUE(tab.E_Temp.Visible);
+    EXPECT_FALSE(tab.CB_Water.Checked);
+    EXPECT_FALSE(tab.CB_Water.Visible);
+    EXPECT_EQ(commands.panel.E_CTDFile.Text, "");
+    EXPECT_EQ(commands.panel.E_Water.Text, "");
+    EXPECT_FALSE(main.commands[action_id::A_Depth].enabled);
+    EXPECT_FALSE(main.commands[action_id::A_ReferenceSpectra].enabled);
+    EXPECT_FALSE(main.commands[action_id::A_SaveBinary].enabled);
+    EXPECT_FALSE(main.commands[action_id::A_SaveFromDevice].enabled);
+    EXPECT_TRUE(main.commands[action_id::A_LoadCTD].enabled);
+    EXPECT_TRUE(commands.panel.B_LoadWater_enabled);
+}
+
+TEST_F(PostProcessing, OpenAcFileCancelledChangesNothing) {
+    HYP_Data* before = main.data.get();
+    commands.B_OpenHYPClick();
+    EXPECT_EQ(main.data.get(), before);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(commands.panel.E_File.Text, "(no file loaded)");
+}
+
+TEST_F(PostProcessing, OpenAcFileFailuresShowTheLoadersTextAndLeaveFramesOnTheNewDataSet) {
+    struct case_ {
+        std::string name, content, text;
+    };
+    const std::vector<case_> cases = {
+        {"missing.dat", "", "Unable to open file."},
+        {"notes.txt", "hello\nworld\n", "File does not appear to be an HYP or FLT file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = c.content.empty() ? (dir() / c.name).string() : write_file(c.name, c.content);
+        main.have_data = true;
+        boxes.showings.clear();
+
+        open_data_file(path);
+
+        EXPECT_EQ(boxes.showings, (std::vector<shown_box>{{c.text, "Error Opening File", ui::button::ok}}));
+        EXPECT_FALSE(main.have_data);
+        EXPECT_EQ(spectral.attached, main.data.get());
+        EXPECT_EQ(selected_data.attached, main.data.get());
+        EXPECT_EQ(commands.panel.E_File.Text, "(no file loaded)");
+    }
+}
+
+TEST_F(PostProcessing, OpenAcFileRefusesAWaterCalibrationFile) {
+    open_data_file(water_calibration_file());
+
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text,
+              "You can not load water files as data.  This will be changed in the next release.\n");
+    EXPECT_EQ(boxes.showings[0].title, "Error Opening File");
+    EXPECT_FALSE(main.have_data);
+}
+
+TEST_F(PostProcessing, FileMenuOpenSelectsThePostProcessingTabFirst) {
+    ui.open_dialog.answers.push_back(hyp_data_file());
+    EXPECT_TRUE(main.run_menu_item("M_OpenData"));
+    EXPECT_EQ(main.active_tab, TF_Main::post_processing_tab);
+    EXPECT_TRUE(main.have_data);
+}
+
+// Save
+
+TEST_F(PostProcessing, SaveProposesTheDataFileLessItsLastFourCharactersWithTheStamp) {
+    struct case_ {
+        std::string data_file, proposal;
+    };
+    const std::vector<case_> cases = {
+        {"C:/casts/cast1.dat", "C:/casts/cast1_corrected_20100318140509.dat"},
+        {"cast1.txt", "cast1_corrected_20100318140509.dat"},
+        {"", "_corrected_20100318140509.dat"},
+        {"abc", "_corrected_20100318140509.dat"},
+    };
+    for (const auto& c : cases) {
+        main.data->data_file = c.data_file;
+        commands.B_SavePostClick();
+        EXPECT_EQ(ui.save_dialog.file_name(), c.proposal) << c.data_file;
+    }
+    ui.clock.advance(1);
+    commands.B_SavePostClick();
+    EXPECT_EQ(ui.save_dialog.file_name(), "_corrected_20100318140510.dat") << "the stamp is the moment of saving";
+}
+
+TEST_F(PostProcessing, SaveAppendsACorrectedCopyOfEveryRecordAndWritesTheProcessedFile) {
+    open_data_file(hyp_data_file());
+    const auto records = main.data->records.size();
+    const auto first = (dir() / "first.dat").string();
+    const auto second = (dir() / "second.dat").string();
+    ui.save_dialog.answers = {first, second};
+
+    commands.B_SavePostClick();
+    EXPECT_EQ(main.data->corrected_records.size(), records);
+    commands.B_SavePostClick();
+    EXPECT_EQ(main.data->corrected_records.size(), 2 * records) << "the list is not emptied first";
+
+    // What was written reads back as a processed file of the same records.
+    HYP_Data reread;
+    reread.load_file(second, false);
+    EXPECT_EQ(reread.kind, HYP_Data::processed_kind);
+    EXPECT_EQ(reread.records.size(), records);
+}
+
+TEST_F(PostProcessing, SaveCancelledWritesNothing) {
+    open_data_file(hyp_data_file());
+    commands.B_SavePostClick();
+    EXPECT_TRUE(main.data->corrected_records.empty());
+}
+
+TEST_F(PostProcessing, SaveWritersFailureReachesTheDefaultReport) {
+    open_data_file(hyp_data_file());
+    ui.save_dialog.answers = {(dir() / "no such folder" / "x.dat").string()};
+
+    EXPECT_FALSE(main.run_handler([this] { commands.B_SavePostClick(); }));
+    EXPECT_EQ(ui.failures.reports,
+              (std::vector<std::string>{"Unable to open file for saving.  Is this file opened in another program?"}));
+    EXPECT_TRUE(boxes.showings.empty());
+}
+
+// Load CTD Data
+
+TEST_F(PostProcessing, LoadCtdMergesTheChosenColumnsAndSwitchesBothSourcesToTheCtd) {
+    open_data_file(hyp_data_file());
+    const auto path = ctd_file();
+    ui.open_dialog.answers.push_back(path);
+    accept_columns();
+
+    EXPECT_TRUE(main.run_command(action_id::A_LoadCTD));
+
+    EXPECT_EQ(ui.open_dialog.showings.back().title, "Open CTD file");
+    EXPECT_EQ(chooser.file_name, path);
+    EXPECT_EQ(modal.showings, 1);
+    EXPECT_EQ(main.data->ctd_file.rows.size(), 120u);
+    EXPECT_EQ(main.data->ctd_file.rows[3].pres, 3.0) << "pressure from column 2";
+    EXPECT_EQ(main.data->ctd_file.rows[3].temp, 14.5) << "temperature from column 3";
+    EXPECT_EQ(main.data->ctd_file.rows[3].saln, 33.5) << "salinity from column 5";
+    EXPECT_TRUE(main.data->ctd_merged);
+    EXPECT_TRUE(main.data->ctd_loaded);
+    EXPECT_TRUE(main.ctd_file_loaded);
+    EXPECT_EQ(commands.panel.E_CTDFile.Text, path);
+    const auto& tab = main.PostProcess;
+    for (const auto* list : {&tab.PD_TempSource, &tab.PD_SalnSource}) {
+        EXPECT_EQ(list->Items, (std::vector<std::string>{"Constant", "CTD File"}));
+        EXPECT_EQ(list->ItemIndex, 1);
+    }
+    EXPECT_FALSE(tab.E_Temp.Visible);
+    EXPECT_FALSE(tab.E_Saln.Visible);
+    EXPECT_TRUE(tab.CB_Temp.Checked);
+    EXPECT_TRUE(tab.CB_Saln.Checked);
+    EXPECT_EQ(main.data->temp_source, 2);
+    EXPECT_EQ(main.data->saln_source, 2);
+    EXPECT_TRUE(main.commands[action_id::A_Depth].enabled);
+}
+
+TEST_F(PostProcessing, LoadCtdReadsTheColumnsTheChooserStored) {
+    open_data_file(hyp_data_file());
+    ui.open_dialog.answers.push_back(ctd_file());
+    modal.steps.push_back([this] {
+        chooser.E_tempcol = "5";
+        chooser.E_salncol = "3";
+        chooser.B_OKClick();
+    });
+
+    commands.B_OpenCTDClick();
+
+    EXPECT_EQ(main.data->ctd_file.rows[3].temp, 33.5);
+    EXPECT_EQ(main.data->ctd_file.rows[3].saln, 14.5);
+}
+
+TEST_F(PostProcessing, LoadCtdCancelledAtTheDialogOrTheChooserChangesNothing) {
+    open_data_file(hyp_data_file());
+    commands.B_OpenCTDClick();
+    EXPECT_EQ(modal.showings, 0);
+
+    ui.open_dialog.answers.push_back(ctd_file());
+    modal.steps.push_back([this] { chooser.B_CancelClick(); });
+    commands.B_OpenCTDClick();
+
+    EXPECT_TRUE(main.data->ctd_file.rows.empty());
+    EXPECT_FALSE(main.ctd_file_loaded);
+    EXPECT_EQ(main.PostProcess.PD_TempSource.Items, (std::vector<std::string>{"Constant", "CTD Not Loaded"}));
+}
+
+TEST_F(PostProcessing, LoadCtdOfAFileTheChooserCannotOpenEndsWithItsBox) {
+    open_data_file(hyp_data_file());
+    ui.open_dialog.answers.push_back((dir() / "missing.txt").string());
+
+    commands.B_OpenCTDClick();
+
+    EXPECT_EQ(boxes.showings,
+              (std::vector<shown_box>{{"Unable to open file.", "Error opening file", ui::button::ok}}));
+    EXPECT_EQ(modal.showings, 0);
+    EXPECT_FALSE(main.ctd_file_loaded);
+}
+
+TEST_F(PostProcessing, LoadCtdOfAFileGoneAfterTheChooserShowsTheReadFailureAndGoesOn) {
+    open_data_file(hyp_data_file());
+    const auto path = ctd_file();
+    ui.open_dialog.answers.push_back(path);
+    modal.steps.push_back([this, path] {
+        chooser.B_OKClick();
+        std::filesystem::remove(path);
+    });
+
+    main.run_command(action_id::A_LoadCTD);
+
+    EXPECT_EQ(boxes.showings, (std::vector<shown_box>{{"Unable to open file.", "", ui::button::ok}}));
+    EXPECT_EQ(commands.panel.E_CTDFile.Text, path);
+    EXPECT_TRUE(main.ctd_file_loaded);
+    EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"The CTD file holds no data."}))
+        << "nothing was read, so the merge refuses";
+}
+
+// Load Water
+
+TEST_F(PostProcessing, LoadWaterShowsItsTemperatureAndSwitchesTheCalibrationOn) {
+    open_data_file(hyp_data_file());
+    const auto path = water_calibration_file();
+    ui.open_dialog.answers.push_back(path);
+    log.clear();
+
+    commands.B_LoadWaterClick();
+
+    EXPECT_EQ(ui.open_dialog.showings.back().title, "Open Water Blank");
+    EXPECT_EQ(ui.open_dialog.showings.back().filter, water_filter);
+    EXPECT_EQ(ui.open_dialog.filter(), all_files_only);
+    EXPECT_EQ(commands.panel.L_WaterTemp.Text, "Water Calibration Temperature: 20.0");
+    EXPECT_TRUE(commands.panel.L_WaterTemp.Visible);
+    EXPECT_EQ(commands.panel.E_Water.Text, path);
+    EXPECT_TRUE(main.PostProcess.CB_Water.Visible);
+    EXPECT_TRUE(main.PostProcess.CB_Water.Checked);
+    EXPECT_TRUE(main.data->do_water) << "the check box's handler ran";
+    EXPECT_EQ(log, (std::vector<std::string>{"spectral:refresh", "time:refresh", "data:refresh"}));
+}
+
+TEST_F(PostProcessing, LoadWaterCancelledStillResetsTheFilter) {
+    commands.B_LoadWaterClick();
+    EXPECT_EQ(ui.open_dialog.filter(), all_files_only);
+    EXPECT_FALSE(main.PostProcess.CB_Water.Visible);
+}
+
+TEST_F(PostProcessing, LoadWaterFailureShowsItsTextAndLeavesThePanel) {
+    open_data_file(hyp_data_file());
+    ui.open_dialog.answers.push_back(write_file("notes.txt", "hello\nworld\n"));
+
+    commands.B_LoadWaterClick();
+
+    EXPECT_EQ(boxes.showings, (std::vector<shown_box>{{"File does not appear to be an HYP or FLT file.",
+                                                       "Error loading file", ui::button::ok}}));
+    EXPECT_FALSE(main.PostProcess.CB_Water.Visible);
+    EXPECT_EQ(commands.panel.E_Water.Text, "");
+}
+
+// Correction controls
+
+TEST_F(PostProcessing, ChoosingTheCtdItemBeforeAMergeFallsBackToConstant) {
+    open_data_file(hyp_data_file());
+    main.PostProcess.PD_TempSource.ItemIndex = 1;
+
+    commands.PD_TempSourceClick();
+
+    EXPECT_EQ(main.PostProcess.PD_TempSource.ItemIndex, 0);
+    EXPECT_TRUE(main.PostProcess.E_Temp.Visible);
+    EXPECT_EQ(main.data->temp_source, 1);
+}
+
+TEST_F(PostProcessing, TypedTextInASourceListReportsMyLunch) {
+    open_data_file(hyp_data_file());
+    main.PostProcess.PD_SalnSource.ItemIndex = -1;
+    log.clear();
+
+    EXPECT_FALSE(main.run_handler([this] { commands.PD_SalnSourceClick(); }));
+    EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"my lunch"}));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PostProcessing, ReferenceWavelengthUpDownStepsWithinTheChannels) {
+    open_data_file(hyp_data_file());
+    const auto& a_wl = main.data->a_wl;
+    main.PostProcess.E_ScatWL.Text = "0";
+    commands.E_ScatWLKeyDown1();
+    EXPECT_EQ(main.data->scat_ref_a, 0);
+
+    commands.UpDown1Click(false);
+    EXPECT_EQ(main.data->scat_ref_a, 0) << "held at the first channel";
+    commands.UpDown1Click(true);
+    EXPECT_EQ(main.data->scat_ref_a, 1);
+    EXPECT_EQ(text_fields::number(main.PostProcess.E_ScatWL.Text), a_wl[1]);
+}
+
+TEST_F(PostProcessing, ReferenceWavelengthControlsDoNothingWithoutData) {
+    main.PostProcess.E_ScatWL.Text = "600";
+    commands.E_ScatWLKeyDown1();
+    commands.UpDown1Click(true);
+    EXPECT_EQ(main.PostProcess.E_ScatWL.Text, "600");
+    EXPECT_TRUE(log.empty());
+}
+
+// Raw capture import
+
+TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionTab) {
+    struct case_ {
+        std::string dev, bin;
+        int kind;
+        bool reference_spectra;
+    };
+    const std::vector<case_> cases = {
+        {hyp_dev, hyp_bin, HYP_Data::hyp_kind, false},
+        {flt_dev, flt_bin, HYP_Data::flt_kind, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dev);
+        HYP_Data expected;
+        const auto decoder = import_raw_capture(c.dev, c.bin, expected);
+        main.RealTime.E_Device.Text = c.dev;
+        main.active_tab = TF_Main::post_processing_tab;
+        main.have_data = false;
+        ui.open_dialog.answers.push_back(c.bin);
+        log.clear();
+
+        EXPECT_TRUE(main.run_menu_item("M_OpenBinary"));
+
+        EXPECT_EQ(ui.open_dialog.showings.back().title, "Open Raw Binary Data");
+        EXPECT_EQ(ui.open_dialog.showings.back().filter, binary_filter);
+        ASSERT_FALSE(decoder->records.empty());
+        EXPECT_EQ(ui.open_dialog.filter(), all_files_only);
+        EXPECT_TRUE(same_records(main.data->records, decoder->records));
+        EXPECT_TRUE(same_records(main.reader->records, decoder->records));
+        EXPECT_EQ(main.data->kind, c.kind);
+        EXPECT_EQ(main.commands[action_id::A_ReferenceSpectra].enabled, c.reference_spectra);
+        EXPECT_EQ(main.active_tab, TF_Main::acquisition_tab);
+        EXPECT_TRUE(main.have_data);
+        EXPECT_EQ(main.acq_start_time, ui.clock.now());
+        EXPECT_EQ(log, (std::vector<std::string>{"spectral:attach_data", "spectral:set_live(false)",
+                                                 "time:attach_data", "time:set_live(false)", "data:attach_data",
+                                                 "data:set_live(false)"}));
+        EXPECT_TRUE(boxes.showings.empty());
+        EXPECT_TRUE(ui.failures.reports.empty());
+    }
+}
+
+TEST_F(PostProcessing, ImportFailuresShowTheirBoxes) {
+    struct case_ {
+        std::string dev_content, capture_content;
+        shown_box box;
+    };
+    const std::string hyp_dev_text = [] {
+        std::ifstream in(hyp_dev, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const std::vector<case_> cases = {
+        {"XYZ device\n", "", {"Invalid device file", "Unable to parse device file", ui::button::ok}},
+        {hyp_dev_text, "", {no_records_text, "Unable to collect data from file", ui::button::ok}},
+        {hyp_dev_text, "not a capture", {no_records_text, "Unable to collect data from file", ui::button::ok}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box.text);
+        main.RealTime.E_Device.Text = write_file("meter.dev", c.dev_content);
+        ui.open_dialog.answers.push_back(write_file("capture.bin", c.capture_content));
+        boxes.showings.clear();
+        log.clear();
+
+        EXPECT_TRUE(main.run_menu_item("M_OpenBinary"));
+
+        EXPECT_EQ(boxes.showings, std::vector<shown_box>{c.box});
+        EXPECT_TRUE(main.data->records.empty());
+        EXPECT_FALSE(main.have_data);
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+TEST_F(PostProcessing, ImportWithADeviceFileThatFailsToLoadReachesTheDefaultReport) {
+    main.RealTime.E_Device.Text = write_file("meter.dev", "HYP but nothing else\n");
+    ui.open_dialog.answers.push_back(hyp_bin);
+
+    EXPECT_FALSE(main.run_menu_item("M_OpenBinary"));
+
+    EXPECT_EQ(ui.failures.reports.size(), 1u);
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_EQ(main.data->kind, HYP_Data::hyp_kind) << "the kind follows the model before the load";
+    EXPECT_FALSE(main.have_data);
+}
+
+TEST_F(PostProcessing, ImportIsRefusedWhileAnAcquisitionRuns) {
+    main.commands[action_id::A_Stop].enabled = true;
+    main.RealTime.E_Device.Text = hyp_dev;
+    ui.open_dialog.answers.push_back(hyp_bin);
+    auto* running = main.reader.get();
+
+    commands.M_OpenBinaryClick();
+
+    EXPECT_TRUE(ui.open_dialog.showings.empty());
+    EXPECT_EQ(main.reader.get(), running);
+}
+
+TEST_F(PostProcessing, ImportCancelledChangesNothing) {
+    main.RealTime.E_Device.Text = hyp_dev;
+    auto* before = main.reader.get();
+    commands.M_OpenBinaryClick();
+    EXPECT_EQ(main.reader.get(), before);
+    EXPECT_EQ(ui.open_dialog.filter(), binary_filter) << "title and filter stay as set";
+}
+
+}  // namespace
+}  // namespace brinmar
