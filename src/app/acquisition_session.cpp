@@ -67,7 +67,7 @@ std::string shortest_text(double value) {
 }  // namespace
 
 acquisition_session::acquisition_session(TF_Main& main, acquisition_toolkit toolkit)
-    : fac_cal_query(toolkit.message_boxes), main_(main), ui_(std::move(toolkit)) {}
+    : fac_cal_query(main.toolkit().message_boxes), main_(main), window_(main.toolkit()), ui_(std::move(toolkit)) {}
 
 std::string acquisition_session::file_size_text(std::uintmax_t bytes) {
     constexpr std::uintmax_t kb = 1024;
@@ -80,7 +80,7 @@ std::string acquisition_session::file_size_text(std::uintmax_t bytes) {
 std::string acquisition_session::device_save_name() const {
     const char* tag = main_.data->kind == HYP_Data::hyp_kind ? "hyp" : "flt";
     return std::string(tag) + "_" + std::to_string(main_.reader->dev.serial) + "_" +
-           date_time_stamp(ui_.clock.local_time(ui_.clock.now())) + ".dat";
+           date_time_stamp(window_.clock.local_time(window_.clock.now())) + ".dat";
 }
 
 std::time_t acquisition_session::elapsed_since_last_data(std::time_t now) const {
@@ -130,14 +130,14 @@ void acquisition_session::B_StartClick() {
         }
         ui_.L_FacCalTemp.set_text("Device File Calibration Temp: " + fixed_one_decimal(reader->dev.factory_temp));
     } catch (const std::exception& e) {
-        ui_.message_boxes.show(e.what(), "", ui::button::ok);
+        window_.message_boxes.show(e.what(), "", ui::button::ok);
         // The frames still point at the data set just replaced.
         attach_frames_to_data();
         return;
     }
 
-    ui_.caption.set_text("");
-    main_.acq_start_time = ui_.clock.now();
+    window_.caption.set_text("");
+    main_.acq_start_time = window_.clock.now();
     data->records.clear();
     data->temp_source = 1;
     data->saln_source = 1;
@@ -151,13 +151,13 @@ void acquisition_session::B_StartClick() {
         reader->set_port(port);
         reader->start();
     } catch (const std::exception& e) {
-        ui_.message_boxes.show(e.what(), "Comm Error", ui::button::ok);
+        window_.message_boxes.show(e.what(), "Comm Error", ui::button::ok);
         attach_frames_to_data();
         return;
     }
 
     controls.Timer1_Enabled = true;
-    main_.last_data_time = ui_.clock.now();
+    main_.last_data_time = window_.clock.now();
 
     const devfile& dev = reader->dev;
     data->a_wl.assign(dev.a_wl.begin(), dev.a_wl.end());
@@ -202,6 +202,11 @@ void acquisition_session::B_StartClick() {
     // The writers' headers name the meter and its calibration temperature.
     data->serial = dev.serial;
     data->factory_temp = dev.factory_temp;
+}
+
+void acquisition_session::end_running_acquisition() {
+    controls.Timer1_Enabled = false;
+    main_.close_port_and_cont_file();
 }
 
 void acquisition_session::take_uncorrected_records() {
@@ -259,12 +264,12 @@ void acquisition_session::B_StopClick() {
 }
 
 void acquisition_session::Timer1Timer() {
-    const std::time_t now = ui_.clock.now();
+    const std::time_t now = window_.clock.now();
     auto& data = *main_.data;
     auto& reader = *main_.reader;
 
     if (ui_.schedule && ui_.schedule->schedule_due())
-        scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, ui_.clock);
+        scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, window_.clock);
 
     try {
         reader.poll();
@@ -295,11 +300,11 @@ void acquisition_session::Timer1Timer() {
             ui_.L_Progress.set_text(waiting_text);
             if (elapsed_since_last_data(now) > no_byte_timeout_s) {
                 state = acq_on_hold;
-                if (ui_.message_boxes.show(no_byte_text, no_byte_title, ui::button::ok | ui::button::cancel) ==
+                if (window_.message_boxes.show(no_byte_text, no_byte_title, ui::button::ok | ui::button::cancel) ==
                     ui::button::ok) {
                     // The new wait starts when the user answers, however
                     // long the box stayed open.
-                    main_.last_data_time = ui_.clock.now();
+                    main_.last_data_time = window_.clock.now();
                     state = acq_waiting;
                 } else {
                     B_StopClick();
@@ -314,32 +319,32 @@ void acquisition_session::Timer1Timer() {
             main_.last_data_time = now;
             // Ticks that fire while the dialog is open run normally.
             state = acq_running;
-            ui_.save_dialog.set_file_name(device_save_name());
+            window_.save_dialog.set_file_name(device_save_name());
             main_.live_save_name.clear();
-            if (const auto chosen = ui_.save_dialog.run()) {
+            if (const auto chosen = window_.save_dialog.run()) {
                 try {
                     data.start_cont_saving(*chosen);
                     main_.live_save_name = *chosen;
-                    ui_.caption.set_text(*chosen);
+                    window_.caption.set_text(*chosen);
                 } catch (const failure& e) {
                     // The acquisition is worth more than the file: it goes on
                     // without continuous saving.
                     ui_.L_SizeOfFile.set_text("");
-                    ui_.message_boxes.show(e.what(), cont_open_failed_title, ui::button::ok);
+                    window_.message_boxes.show(e.what(), cont_open_failed_title, ui::button::ok);
                 }
             } else {
                 ui_.L_SizeOfFile.set_text("");
             }
-            main_.data->data_file = ui_.save_dialog.file_name();
+            main_.data->data_file = window_.save_dialog.file_name();
             return;
         }
 
         case acq_verifying:
             if (elapsed_since_last_data(now) > no_header_timeout_s) {
                 state = acq_on_hold;
-                if (ui_.message_boxes.show(no_header_text, no_header_title, ui::button::ok | ui::button::cancel) ==
+                if (window_.message_boxes.show(no_header_text, no_header_title, ui::button::ok | ui::button::cancel) ==
                     ui::button::ok) {
-                    main_.last_data_time = ui_.clock.now();
+                    main_.last_data_time = window_.clock.now();
                     state = acq_verifying;
                 } else {
                     B_StopClick();
@@ -349,14 +354,14 @@ void acquisition_session::Timer1Timer() {
             if (reader.device_serial == -1) return;
             if (reader.device_num_wl != static_cast<std::int32_t>(reader.dev.a_wl.size())) {
                 state = acq_on_hold;
-                ui_.message_boxes.show(wavelength_mismatch_text, wavelength_mismatch_title, ui::button::ok);
+                window_.message_boxes.show(wavelength_mismatch_text, wavelength_mismatch_title, ui::button::ok);
                 B_StopClick();
             } else if (reader.device_serial != reader.dev.serial) {
                 state = acq_on_hold;
-                ui_.message_boxes.show("The serial number of the device, " + std::to_string(reader.device_serial) +
-                                           ", does not match the serial number of the device file, " +
-                                           std::to_string(reader.dev.serial),
-                                       serial_mismatch_title, ui::button::ok);
+                window_.message_boxes.show("The serial number of the device, " + std::to_string(reader.device_serial) +
+                                               ", does not match the serial number of the device file, " +
+                                               std::to_string(reader.dev.serial),
+                                           serial_mismatch_title, ui::button::ok);
                 B_StopClick();
             } else {
                 state = acq_choose_file;
@@ -387,7 +392,7 @@ void acquisition_session::running_tick(std::time_t now) {
     if (count == last_byte_count) {
         if (elapsed_since_last_data(now) > silence_timeout_s) {
             main_.acq_state = acq_on_hold;
-            ui_.message_boxes.show(silence_text, silence_title, ui::button::ok);
+            window_.message_boxes.show(silence_text, silence_title, ui::button::ok);
             // Stopping from inside the box's tick would close the port under
             // the ticks that ran while it was open; the next tick does it.
             main_.acq_state = acq_stop_pending;
@@ -419,26 +424,26 @@ void acquisition_session::A_SaveBinaryClick() {
     if (main_.reader->records.empty()) return;
     std::string name = main_.data->data_file;
     name = (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string()) + "bin";
-    ui_.save_dialog.set_file_name(name);
-    if (const auto chosen = ui_.save_dialog.run()) main_.reader->save_raw(*chosen);
+    window_.save_dialog.set_file_name(name);
+    if (const auto chosen = window_.save_dialog.run()) main_.reader->save_raw(*chosen);
 }
 
 void acquisition_session::A_SaveFromDeviceExecute() {
     auto& data = *main_.data;
-    ui_.save_dialog.set_file_name(device_save_name());
+    window_.save_dialog.set_file_name(device_save_name());
 
     if (main_.commands[action_id::A_Start].enabled) {
-        if (const auto chosen = ui_.save_dialog.run()) data.write_raw_text(*chosen);
+        if (const auto chosen = window_.save_dialog.run()) data.write_raw_text(*chosen);
         return;
     }
 
     if (!main_.live_save_name.empty()) {
-        if (ui_.message_boxes.show(still_collecting_text, still_collecting_title,
-                                   ui::button::ok | ui::button::cancel) != ui::button::ok)
+        if (window_.message_boxes.show(still_collecting_text, still_collecting_title,
+                                       ui::button::ok | ui::button::cancel) != ui::button::ok)
             return;
-        if (const auto chosen = ui_.save_dialog.run()) {
+        if (const auto chosen = window_.save_dialog.run()) {
             data.write_raw_text(*chosen);
-            ui_.caption.set_text(*chosen);
+            window_.caption.set_text(*chosen);
         }
         return;
     }
@@ -446,7 +451,7 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     cont_saving.begin_showing();
     ui_.show_modal(cont_saving);
     const bool keep_saving = chooses_continuous_saving(cont_saving.ModalResult());
-    const auto chosen = ui_.save_dialog.run();
+    const auto chosen = window_.save_dialog.run();
     if (!chosen) return;
     if (keep_saving) {
         data.start_cont_saving(*chosen);
@@ -456,16 +461,16 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     } else {
         data.write_raw_text(*chosen);
     }
-    ui_.caption.set_text(*chosen);
+    window_.caption.set_text(*chosen);
 }
 
 void acquisition_session::A_SaveWCorrectionsExecute() {
     auto& data = *main_.data;
     const auto& tab = main_.RealTime;
     const std::string& file = data.data_file;
-    ui_.save_dialog.set_file_name((file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string()) +
-                                  "_previewcorrected.dat");
-    const auto chosen = ui_.save_dialog.run();
+    window_.save_dialog.set_file_name((file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string()) +
+                                      "_previewcorrected.dat");
+    const auto chosen = window_.save_dialog.run();
     if (!chosen) return;
 
     data.do_scat = false;
@@ -487,7 +492,7 @@ void acquisition_session::A_SaveWCorrectionsExecute() {
 
 void acquisition_session::B_SaveRawClick() {
     if (main_.reader->records.empty()) return;
-    const auto chosen = ui_.save_dialog.run();
+    const auto chosen = window_.save_dialog.run();
     if (!chosen) return;
     take_uncorrected_records();
     main_.data->write_raw_text(*chosen);

@@ -20,13 +20,10 @@
 
 namespace brinmar {
 
-// What the acquisition reaches beyond the main window. Everything is owned by
-// the caller and outlives the session.
+// What the acquisition reaches beyond the main window's own toolkit, whose
+// message boxes, shared save dialog, clock and caption it uses. Everything is
+// owned by the caller and outlives the session.
 struct acquisition_toolkit {
-    ui::message_boxes& message_boxes;
-    ui::save_file_dialog& save_dialog;  // the main window's shared save dialog
-    const ui::clock& clock;
-    ui::text_sink& caption;  // the main window's caption
     // Labels of the acquisition tab that the session writes; the reader
     // writes L_Progress as well, through its status sink.
     ui::text_sink& L_FacCalTemp;
@@ -85,6 +82,7 @@ public:
     static constexpr std::time_t silence_timeout_s = 10;
 
     // `main` must have been activated (settings, data and reader exist).
+    // The session takes the rest of what it shows from main.toolkit().
     acquisition_session(TF_Main& main, acquisition_toolkit toolkit);
     acquisition_session(const acquisition_session&) = delete;
     acquisition_session& operator=(const acquisition_session&) = delete;
@@ -106,6 +104,11 @@ public:
     void B_StopClick();
     // One tick of the 100 ms timer.
     void Timer1Timer();
+    // The program ends (Exit or the close box of the window holding this
+    // session): the timer stops, so that no tick touches the closed port,
+    // and the window closes the port and completes a continuous-save file.
+    // No question, no Stop, no settings save.
+    void end_running_acquisition();
 
     // "Save Raw Binary From Device": the bytes received, exactly.
     void A_SaveBinaryClick();
@@ -148,6 +151,7 @@ private:
     std::time_t elapsed_since_last_data(std::time_t now) const;
 
     TF_Main& main_;
+    const main_window_toolkit& window_;
     acquisition_toolkit ui_;
 };
 

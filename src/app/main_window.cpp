@@ -7,6 +7,8 @@
 #include <optional>
 #include <system_error>
 
+#include "app/acquisition_session.h"
+#include "app/post_processing_commands.h"
 #include "app/time_text.h"
 #include "data/text_fields.h"
 #include "instrument/failure.h"
@@ -166,7 +168,41 @@ void TF_Main::M_ExitClick() {
     end_running_acquisition();
 }
 
+void TF_Main::hold(acquisition_session& session, post_processing_commands& post) {
+    assert(!session_ && "the parts are held once");
+    session_ = &session;
+    post_processing_ = &post;
+
+    commands[action_id::A_Start].handler = [&session] { session.B_StartClick(); };
+    commands[action_id::A_Stop].handler = [&session] { session.B_StopClick(); };
+    commands[action_id::A_SaveBinary].handler = [&session] { session.A_SaveBinaryClick(); };
+    commands[action_id::A_SaveFromDevice].handler = [&session] { session.A_SaveFromDeviceExecute(); };
+    commands[action_id::A_SaveWCorrections].handler = [&session] { session.A_SaveWCorrectionsExecute(); };
+    post.bind();
+}
+
+acquisition_session& TF_Main::session() {
+    assert(session_ && "hold() gave the session");
+    return *session_;
+}
+
+post_processing_commands& TF_Main::post_processing() {
+    assert(post_processing_ && "hold() gave the post-processing commands");
+    return *post_processing_;
+}
+
+void TF_Main::Timer1Timer() {
+    if (session_) session_->Timer1Timer();
+}
+
 void TF_Main::end_running_acquisition() {
+    if (session_)
+        session_->end_running_acquisition();
+    else
+        close_port_and_cont_file();
+}
+
+void TF_Main::close_port_and_cont_file() {
     // The program ends whatever the port does: a port that fails to close
     // must not keep the window open.
     try {

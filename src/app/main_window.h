@@ -22,6 +22,8 @@
 namespace brinmar {
 
 class TF_Plot;
+class acquisition_session;
+class post_processing_commands;
 
 // What the main window reaches of the toolkit. Everything is owned by the
 // caller and outlives the window.
@@ -95,10 +97,31 @@ public:
     static constexpr int post_processing_tab = 1;  // "Post Processing"
 
     // Sets the caption to "Brinmar" and fills the handler slots of the
-    // table and the menu bar.
+    // table and the menu bar that the window itself serves.
     explicit TF_Main(main_window_toolkit toolkit);
     TF_Main(const TF_Main&) = delete;
     TF_Main& operator=(const TF_Main&) = delete;
+
+    // The toolkit the window was given; the parts held below reach it here
+    // rather than being handed the same references again.
+    const main_window_toolkit& toolkit() const { return ui_; }
+
+    // Holds the acquisition and the post-processing commands (non-owning:
+    // both must outlive every later call on the window, and both were built
+    // on this window after its first FormActivate) and fills the handler
+    // slots they serve: A_Start, A_Stop, A_SaveBinary, A_SaveFromDevice,
+    // A_SaveWCorrections, A_LoadCTD, M_OpenData and M_OpenBinary. From then
+    // on Timer1Timer, Exit and the close box go through the session. Call
+    // once; the graph and About commands stay without handler.
+    void hold(acquisition_session& session, post_processing_commands& post);
+    bool holds_parts() const { return session_ != nullptr; }
+    // The parts given to hold(); asserts that they were given.
+    acquisition_session& session();
+    post_processing_commands& post_processing();
+
+    // The 100 ms acquisition timer, which the toolkit runs while the
+    // session's controls.Timer1_Enabled is true. Does nothing before hold().
+    void Timer1Timer();
 
     // The first call creates the settings (loaded from the store), an empty
     // data set and a plain reader, restores the tab, the port, the device
@@ -184,15 +207,21 @@ public:
     bool water_panel_visible = false;
 
 private:
+    // The session's ending builds on close_port_and_cont_file.
+    friend class acquisition_session;
+
     // Where an acquisition still running when the program ends is brought to
-    // a clean end: the reader's port is closed and a continuous-save file is
-    // completed with what was written to it. No question, no Stop, no
-    // settings save. The acquisition session extends it with what else it
-    // holds open.
+    // a clean end: through the held session when there is one, else by
+    // close_port_and_cont_file alone. No question, no Stop, no settings save.
     void end_running_acquisition();
+    // The reader's port is closed (its failures ignored) and a
+    // continuous-save file is completed with what was written to it.
+    void close_port_and_cont_file();
     void save_settings();
 
     main_window_toolkit ui_;
+    acquisition_session* session_ = nullptr;
+    post_processing_commands* post_processing_ = nullptr;
     bool first_activation_ = true;
     bool exit_requested_ = false;
 };

@@ -31,9 +31,8 @@ void set_ctd_items(list_box& list) { list.Items = {"Constant", "CTD File"}; }
 
 }  // namespace
 
-post_processing_commands::post_processing_commands(TF_Main& main, main_window_toolkit toolkit, TF_LoadCTD& chooser,
-                                                   modal_host& modal)
-    : main_(main), ui_(toolkit), chooser_(chooser), modal_(modal) {}
+post_processing_commands::post_processing_commands(TF_Main& main, TF_LoadCTD& chooser, modal_host& modal)
+    : main_(main), ui_(main.toolkit()), chooser_(chooser), modal_(modal) {}
 
 void post_processing_commands::bind() {
     main_.commands[action_id::A_LoadCTD].handler = [this] { B_OpenCTDClick(); };

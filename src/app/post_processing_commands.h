@@ -43,14 +43,15 @@ struct post_processing_panel {
 // first FormActivate: the commands use its settings, data set and reader.
 class post_processing_commands {
 public:
-    // Every reference must outlive this object. `toolkit` is the one the main
-    // window was given; `chooser` is the program's one column chooser.
-    post_processing_commands(TF_Main& main, main_window_toolkit toolkit, TF_LoadCTD& chooser, modal_host& modal);
+    // Every reference must outlive this object. The dialogs, boxes, clock and
+    // caption are the main window's (main.toolkit()); `chooser` is the
+    // program's one column chooser.
+    post_processing_commands(TF_Main& main, TF_LoadCTD& chooser, modal_host& modal);
     post_processing_commands(const post_processing_commands&) = delete;
     post_processing_commands& operator=(const post_processing_commands&) = delete;
 
     // Fills the handler slots these commands own: A_LoadCTD, and the File
-    // menu's M_OpenData and M_OpenBinary.
+    // menu's M_OpenData and M_OpenBinary. TF_Main::hold calls it.
     void bind();
 
     // "Open ac file": replaces the data set with the chosen file's, resets
@@ -97,7 +98,7 @@ private:
     void attach_frames();
 
     TF_Main& main_;
-    main_window_toolkit ui_;
+    const main_window_toolkit& ui_;
     TF_LoadCTD& chooser_;
     modal_host& modal_;
 };

@@ -128,7 +128,7 @@ protected:
     TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
     acquisition_session session{
         main,
-        {boxes, save_dialog, clock, caption, L_FacCalTemp, L_SizeOfFile, L_Progress,
+        {L_FacCalTemp, L_SizeOfFile, L_Progress,
          [this] { return std::make_unique<scripted_serial_link>(link); },
          [this](modal_form& form) {
              modal_showings.push_back(&form);

@@ -136,7 +136,7 @@ protected:
     bool activated = activate();
     TF_LoadCTD chooser{*main.settings, store, boxes};
     scripted_modal_host modal;
-    post_processing_commands commands{main, toolkit, chooser, modal};
+    post_processing_commands commands{main, chooser, modal};
 };
 
 // Open ac file
