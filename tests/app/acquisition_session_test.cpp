@@ -19,10 +19,14 @@
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
 #include "instrument/record_encoder.h"
+#include "link_fakes.h"
 #include "ui_fakes.h"
 
 namespace brinmar {
 namespace {
+
+using fakes::link_script;
+using fakes::scripted_serial_link;
 
 constexpr const char* hyp_device_file = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";
 constexpr const char* flt_device_file = BRINMAR_EXAMPLES_DIR "/flt_example.dev";
@@ -34,37 +38,6 @@ constexpr std::time_t t0 = 1796260419;  // Thu Dec  3 01:13:39 2026 UTC
 const ui::buttons ok_cancel = ui::button::ok | ui::button::cancel;
 
 // What a meter sends, and what happened to the link.
-struct link_script {
-    std::deque<std::vector<std::uint8_t>> chunks;  // one read returns at most one chunk
-    std::string open_failure;                      // not empty: open throws it
-    int opens = 0;
-    int closes = 0;
-};
-
-class scripted_serial_link : public serial_link {
-public:
-    explicit scripted_serial_link(link_script& script) : script_(script) {}
-    void set_baud(std::int32_t) override {}
-    void open(const serial_port_name&) override {
-        ++script_.opens;
-        if (!script_.open_failure.empty()) throw failure(script_.open_failure);
-    }
-    void close() override { ++script_.closes; }
-    std::size_t read(std::uint8_t* buffer, std::size_t count) override {
-        if (script_.chunks.empty()) return 0;
-        auto& chunk = script_.chunks.front();
-        const std::size_t n = std::min(count, chunk.size());
-        std::memcpy(buffer, chunk.data(), n);
-        chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-        if (chunk.empty()) script_.chunks.pop_front();
-        return n;
-    }
-    bool gone() const override { return false; }
-
-private:
-    link_script& script_;
-};
-
 // An empty directory of the running test's own, removed afterwards.
 class scratch_directory {
 public:
