@@ -277,7 +277,14 @@ void acquisition_session::Timer1Timer() {
         // Bad bytes are the reader's to count; the tick goes on.
     }
 
-    data.records.assign(reader.records.begin(), reader.records.end());
+    // The data set mirrors the reader's records. Between releases the
+    // reader's list only grows, and a release empties both, so only what was
+    // decoded since the last tick is copied: copying a day of records ten
+    // times a second would stall the window.
+    if (data.records.size() > reader.records.size()) data.records.clear();
+    data.records.insert(data.records.end(),
+                        reader.records.begin() + static_cast<std::ptrdiff_t>(data.records.size()),
+                        reader.records.end());
 
     const auto& tab = main_.RealTime;
     data.do_temp = tab.CB_Temp.Checked;
