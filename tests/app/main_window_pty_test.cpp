@@ -4,7 +4,13 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -15,6 +21,8 @@
 #include "app/ctd_column_chooser.h"
 #include "app/main_window.h"
 #include "app/post_processing_commands.h"
+#include "app/schedule.h"
+#include "data/data_set.h"
 #include "frame_fakes.h"
 #include "instrument/serial.h"
 #include "scratch_directory.h"
@@ -32,6 +40,7 @@ using testing::scratch_directory;
 using testing::sim_process;
 
 const std::string hyp_dev = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";
+const std::string flt_dev = BRINMAR_EXAMPLES_DIR "/flt_example.dev";
 
 constexpr std::time_t t0 = 1796260419;  // Thu Dec  3 01:13:39 2026 UTC
 
@@ -41,6 +50,13 @@ public:
     void run_modal(modal_form& form) override { form.FormClose(); }
 };
 
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The main window with its session and post-processing commands, the real
+// serial link and a schedule that is not set unless a test sets it.
 class MainWindowPty : public ::testing::Test {
 protected:
     bool activate() {
@@ -49,21 +65,59 @@ protected:
         return true;
     }
 
+    // Runs brinmar-sim on a pseudo-terminal with `arguments` and points the
+    // window's port at it.
+    void start_sim(std::vector<std::string> arguments) {
+        arguments.push_back("--pty");
+        sim = std::make_unique<sim_process>(arguments);
+        const auto port = sim->first_line(5s);
+        ASSERT_TRUE(port.has_value()) << sim->errors();
+        main.settings->portname = *port;
+    }
+
+    // Start, which must leave the timer running.
+    void start_acquisition() {
+        ASSERT_TRUE(main.run_command(action_id::A_Start));
+        ASSERT_TRUE(main.session().controls.Timer1_Enabled) << ::testing::PrintToString(boxes.showings);
+    }
+
     // One tick of the 100 ms timer: the fake clock (whole seconds) follows
-    // the tenths counted so far; the tick runs only while the session keeps
-    // the timer on.
+    // the tenths counted so far plus every jump; the tick runs only while
+    // the session keeps the timer on.
     void tick() {
         ++tenths;
-        clock.advance(t0 + tenths / 10 - clock.now());
+        clock.advance(t0 + tenths / 10 + jumped - clock.now());
         if (main.session().controls.Timer1_Enabled) main.Timer1Timer();
     }
 
+    // Ticks, 10 ms apart in real time, until `done` holds or 5 s have
+    // passed; whether it held.
+    bool tick_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            tick();
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    }
+
+    void end_sim() {
+        if (!sim) return;
+        EXPECT_EQ(sim->terminate(5s), 0) << sim->errors();
+        sim.reset();
+    }
+    void TearDown() override { end_sim(); }
+
+    std::unique_ptr<sim_process> sim;
+    scratch_directory dir;
     fakes::memory_settings_store store;
     fakes::scripted_message_boxes boxes;
     fakes::scripted_open_file_dialog open_dialog;
     fakes::scripted_save_file_dialog save_dialog;
+    fakes::scripted_folder_chooser folder_chooser;
     fakes::manual_clock clock{t0};
     std::time_t tenths = 0;
+    std::time_t jumped = 0;  // seconds the clock was moved on beyond the ticks
     fakes::recording_failure_report failures;
     fakes::recording_text_sink caption, status_line, clock_label;
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
@@ -75,11 +129,14 @@ protected:
 
     TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
     bool activated = activate();
+    TF_Schedule schedule{clock, boxes, folder_chooser, store, *main.settings};
     TF_LoadCTD chooser{*main.settings, store, boxes};
     acquisition_session session{main,
                                 {L_FacCalTemp, L_SizeOfFile, L_Progress,
                                  [] { return std::make_unique<Serial>(); },
-                                 [this](modal_form& form) { modal.run_modal(form); }}};
+                                 [this](modal_form& form) { modal.run_modal(form); },
+                                 {},
+                                 &schedule}};
     post_processing_commands post{main, chooser, modal};
     bool held = [this] {
         main.hold(session, post);
@@ -88,23 +145,13 @@ protected:
 };
 
 TEST_F(MainWindowPty, AcquiresExactlyTheSimulatorsRecords) {
-    scratch_directory dir;
     const std::string truth_path = dir.path("truth.txt");
-    sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "100", "--count", "30", "--truth", truth_path});
-    const auto port = sim.first_line(5s);
-    ASSERT_TRUE(port.has_value()) << sim.errors();
-    main.settings->portname = *port;
-
-    ASSERT_TRUE(main.run_command(action_id::A_Start));
-    ASSERT_TRUE(main.session().controls.Timer1_Enabled) << ::testing::PrintToString(boxes.showings);
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", "30", "--truth", truth_path});
+    start_acquisition();
     save_dialog.answers.push_back(std::nullopt);  // no continuous saving
 
     // The 30th record waits for a successor that never comes.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (main.data->records.size() < 29 && std::chrono::steady_clock::now() < deadline) {
-        tick();
-        std::this_thread::sleep_for(10ms);
-    }
+    tick_until([&] { return main.data->records.size() >= 29; });
     ASSERT_TRUE(main.run_command(action_id::A_Stop));
     EXPECT_FALSE(main.session().controls.Timer1_Enabled);
 
@@ -121,8 +168,163 @@ TEST_F(MainWindowPty, AcquiresExactlyTheSimulatorsRecords) {
     EXPECT_TRUE(main.live_save_name.empty());
     EXPECT_TRUE(boxes.showings.empty());
     EXPECT_TRUE(failures.reports.empty());
+}
 
-    EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+TEST_F(MainWindowPty, AcquiresExactlyTheNineChannelSimulatorsRecords) {
+    main.RealTime.E_Device.Text = flt_dev;
+    const std::string truth_path = dir.path("truth.txt");
+    start_sim({"--dev", flt_dev, "--rate", "300", "--count", "60", "--truth", truth_path});
+    start_acquisition();
+    save_dialog.answers.push_back(std::nullopt);
+
+    // Six frames of ten records; the sixth waits for a successor.
+    tick_until([&] { return main.data->records.size() >= 50; });
+    ASSERT_TRUE(main.run_command(action_id::A_Stop));
+
+    const auto expected = decodable(read_truth_file(truth_path).records, 50);
+    ASSERT_EQ(expected.size(), 50u) << "five frames of ten, none faulty";
+    const auto& records = main.data->records;
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].time, expected[i].time_ms) << "record " << expected[i].seq;
+        EXPECT_EQ(records[i].a, expected[i].a) << "record " << expected[i].seq;
+        EXPECT_EQ(records[i].c, expected[i].c) << "record " << expected[i].seq;
+    }
+    EXPECT_EQ(main.data->kind, 2);
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+TEST_F(MainWindowPty, ScheduledSamplesHoldEveryByteTheSimulatorSent) {
+    constexpr int count = 90;
+    // The same run written at once: the bytes the line will carry, and the
+    // records a reader must decode from them.
+    const std::string capture = dir.path("capture.bin");
+    const std::string truth_path = dir.path("truth.txt");
+    const auto made = testing::run_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count),
+                                        "--seed", "7", "--out", capture, "--truth", truth_path});
+    ASSERT_EQ(made.exit_status, 0) << made.errors;
+    const auto sent = file_bytes(capture);
+    ASSERT_FALSE(sent.empty());
+
+    const std::string folder = dir.path("samples") + "/";
+    std::filesystem::create_directories(folder);
+    schedule.E_SampleLength = "1";
+    schedule.PD_Units = TF_Schedule::minutes;
+    schedule.E_Folder = folder;
+    schedule.timer_tick();
+    schedule.A_SetScheduleExecute();
+    ASSERT_TRUE(schedule.schedule_active);
+
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count), "--seed", "7"});
+    start_acquisition();
+    save_dialog.answers.push_back(std::nullopt);  // no continuous saving
+    ASSERT_TRUE(tick_until([&] { return main.acq_state == acquisition_session::acq_running; }));
+
+    // Whenever a few records have come in, the clock moves on past the due
+    // time, so that the next tick saves the sample. The jump does not count
+    // as silence: the save releases the records, and the byte count after
+    // the release differs from the one before.
+    std::size_t decoded = 0;  // by the samples already saved
+    int saves = 0;
+    std::size_t saved_bytes = 0;
+    const auto received = [&] { return saved_bytes + main.reader->rx_bytes.size() - main.reader->rx_carried; };
+    for (; saves < 3; ++saves) {
+        ASSERT_TRUE(tick_until([&] {
+            const std::size_t held_now = main.reader->records.size();
+            return held_now >= 10 || decoded + held_now >= count - 1;
+        })) << "sample " << saves;
+        const std::size_t held_records = main.reader->records.size();
+        saved_bytes = received();
+        jumped += 61;
+        tick();
+        ASSERT_TRUE(main.session().controls.Timer1_Enabled) << ::testing::PrintToString(boxes.showings);
+        decoded += held_records;
+    }
+    // The last record waits for a successor.
+    ASSERT_TRUE(tick_until(
+        [&] { return decoded + main.reader->records.size() >= count - 1 && received() >= sent.size(); }));
+    ASSERT_TRUE(main.run_command(action_id::A_Stop));
+    // The part not yet saved: "Save Raw Binary From Device", which needs a
+    // decoded record, else the reader's remaining bytes.
+    std::vector<std::uint8_t> last(main.reader->rx_bytes.begin() + static_cast<std::ptrdiff_t>(main.reader->rx_carried),
+                                   main.reader->rx_bytes.end());
+    if (!main.reader->records.empty()) {
+        const std::string rest = dir.path("rest.bin");
+        save_dialog.answers.push_back(rest);
+        ASSERT_TRUE(main.run_command(action_id::A_SaveBinary));
+        EXPECT_EQ(file_bytes(rest), last);
+    }
+
+    std::vector<std::string> bins, dats;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto name = entry.path().string();
+        (entry.path().extension() == ".bin" ? bins : dats).push_back(name);
+    }
+    std::sort(bins.begin(), bins.end());  // the names end in the time of the save
+    std::sort(dats.begin(), dats.end());
+    ASSERT_EQ(bins.size(), 3u);
+    ASSERT_EQ(dats.size(), 3u);
+    std::vector<std::uint8_t> joined;
+    for (const auto& name : bins) {
+        const auto part = file_bytes(name);
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    joined.insert(joined.end(), last.begin(), last.end());
+    EXPECT_EQ(joined.size(), sent.size());
+    EXPECT_TRUE(joined == sent) << "the samples and the rest, joined, are the bytes sent";
+
+    // Each decoded record sits in exactly one processed sample or in the rest.
+    std::vector<double> times;
+    for (const auto& name : dats) {
+        HYP_Data sample;
+        sample.load_file(name, false);
+        for (const auto& r : sample.records) times.push_back(r.time);
+    }
+    for (const auto& r : main.reader->records) times.push_back(r.time);
+    const auto truth = decodable(read_truth_file(truth_path).records, count - 1);
+    ASSERT_EQ(times.size(), truth.size());
+    for (std::size_t i = 0; i < truth.size(); ++i) EXPECT_EQ(times[i], truth[i].time_ms) << "record " << truth[i].seq;
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+// The meter on the line is not the one the device file describes: one box,
+// answered OK, and the acquisition stops.
+struct mismatch_case {
+    const char* name;
+    const char* fault;
+    std::string text, title;
+};
+
+TEST_F(MainWindowPty, AMeterThatDoesNotMatchTheDeviceFileStopsTheAcquisition) {
+    const std::vector<mismatch_case> cases = {
+        {"wrong serial", "--wrong-serial",
+         "The serial number of the device, 478, does not match the serial number of the device file, 477",
+         "Serial number mismatch"},
+        {"wrong channels", "--wrong-channels",
+         "The number of wavelengths this device outputs does not match the number of wavelengths specified in "
+         "the device file.  Please find the appropriate device file and try again.",
+         "Odds are it's a device file mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.showings.clear();
+        boxes.answers = {ui::button::ok};
+        start_sim({"--dev", hyp_dev, "--rate", "100", "--count", "20", c.fault});
+        start_acquisition();
+
+        EXPECT_TRUE(tick_until([&] { return !main.session().controls.Timer1_Enabled; }));
+
+        EXPECT_EQ(boxes.showings,
+                  (std::vector<fakes::scripted_message_boxes::shown>{{c.text, c.title, ui::button::ok}}));
+        EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+        EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
+        EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
+        EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+        EXPECT_EQ(save_dialog.showings, 0) << "no continuous-save question";
+        EXPECT_TRUE(failures.reports.empty());
+        end_sim();
+    }
 }
 
 }  // namespace
