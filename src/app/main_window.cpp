@@ -11,6 +11,7 @@
 #include "app/post_processing_commands.h"
 #include "app/time_text.h"
 #include "data/text_fields.h"
+#include "instrument/flt_reader.h"
 #include "instrument/failure.h"
 
 namespace brinmar {
@@ -105,6 +106,48 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
 void TF_Main::register_frame(TFr_ParentFrame& frame) { frames.push_back(&frame); }
 
 void TF_Main::register_plot_window(TF_Plot& window) { plot_windows.push_back(&window); }
+
+void TF_Main::make_plot_frames_with(plot_frame_factory& factory) {
+    assert(!frame_factory_ && "the frame factory is given once");
+    frame_factory_ = &factory;
+    commands[action_id::A_Time].handler = [this] { A_GTimeClick(); };
+    commands[action_id::A_Spectra].handler = [this] { A_GSpectralClick(); };
+    commands[action_id::A_Depth].handler = [this] { A_GDepthClick(); };
+    commands[action_id::A_ReferenceSpectra].handler = [this] { A_ReferenceSpectraExecute(); };
+}
+
+void TF_Main::A_GTimeClick() { open_plot_window(plot_kind::time); }
+
+void TF_Main::A_GSpectralClick() { open_plot_window(plot_kind::spectrum); }
+
+void TF_Main::A_GDepthClick() {
+    if (!data || !data->ctd_merged) return;
+    open_plot_window(plot_kind::depth);
+}
+
+void TF_Main::A_ReferenceSpectraExecute() { open_plot_window(plot_kind::reference); }
+
+void TF_Main::open_plot_window(plot_kind kind) {
+    assert(frame_factory_ && "make_plot_frames_with gave the frame factory");
+    const auto index = static_cast<std::size_t>(kind);
+    const std::string number = std::to_string(window_counter[index]);
+
+    auto& window = *owned_plot_windows_.emplace_back(std::make_unique<TF_Plot>());
+    auto made = frame_factory_->make_frame(kind);
+    assert(made && "the factory makes a frame of every kind");
+    auto& frame = *owned_frames_.emplace_back(std::move(made));
+
+    if (kind == plot_kind::reference) frame_factory_->set_reader(frame, dynamic_cast<flt_reader*>(reader.get()));
+    frame.set_name(plot_names[index].frame + number);
+    frame.attach_data(data.get());
+    window.place(frame, kind);
+    window.Name = plot_names[index].window + number;
+    window.Show();
+
+    register_frame(frame);
+    register_plot_window(window);
+    ++window_counter[index];
+}
 
 void TF_Main::save_settings() {
     assert(settings && "settings exist from the first activation on");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/plot_window.h"
 #include "app/settings.h"
 #include "data/data_set.h"
 #include "instrument/parent_reader.h"
@@ -21,7 +23,6 @@
 
 namespace brinmar {
 
-class TF_Plot;
 class acquisition_session;
 class post_processing_commands;
 
@@ -134,7 +135,29 @@ public:
 
     // Appends `frame` (non-owning) to `frames`; frames are never removed.
     void register_frame(TFr_ParentFrame& frame);
+    // Appends `window` (non-owning) to `plot_windows`; never removed.
     void register_plot_window(TF_Plot& window);
+
+    // Binds A_Time, A_Spectra, A_Depth and A_ReferenceSpectra to the Graphs
+    // handlers below, which make their frames through `factory`
+    // (non-owning; it must outlive the window). Call once.
+    void make_plot_frames_with(plot_frame_factory& factory);
+
+    // The Graphs commands. Each opens a new plot window owned by the window
+    // for the whole run: a new frame of its kind, named with the kind's frame
+    // name and window_counter, attached to `data` (no set_live: a window
+    // opened during an acquisition goes live at the next Start or Stop),
+    // placed in a new TF_Plot named with the window name and the same
+    // counter, shown and raised; then the frame and the window are
+    // registered and the kind's counter advances. A closed window is never
+    // reused. Need the factory given to make_plot_frames_with.
+    void A_GTimeClick();
+    void A_GSpectralClick();
+    // Does nothing at all unless the data set holds merged CTD data.
+    void A_GDepthClick();
+    // The frame gets the current reader when it is an flt_reader, else none,
+    // before it is named.
+    void A_ReferenceSpectraExecute();
 
     // The user selected tab `index`: stored in tab_index and saved.
     void PageControl1Change(int index);
@@ -196,6 +219,8 @@ public:
     bool ctd_file_loaded = false;
     std::vector<TF_Plot*> plot_windows;     // non-owning, in creation order
     std::vector<TFr_ParentFrame*> frames;   // non-owning, in registration order
+    // The number the next window of each kind gets, indexed by plot_kind.
+    std::array<int, plot_kind_count> window_counter{};
     std::string live_save_name;             // empty: no continuous save
     int acq_state = 0;
     std::time_t acq_start_time = 0;  // wall-clock seconds
@@ -218,12 +243,18 @@ private:
     // continuous-save file is completed with what was written to it.
     void close_port_and_cont_file();
     void save_settings();
+    // Steps 2 to 11 of every Graphs command, for a window of `kind`.
+    void open_plot_window(plot_kind kind);
 
     main_window_toolkit ui_;
     acquisition_session* session_ = nullptr;
     post_processing_commands* post_processing_ = nullptr;
     bool first_activation_ = true;
     bool exit_requested_ = false;
+    plot_frame_factory* frame_factory_ = nullptr;
+    // Destroyed before the data set they may still point to.
+    std::vector<std::unique_ptr<TF_Plot>> owned_plot_windows_;
+    std::vector<std::unique_ptr<TFr_ParentFrame>> owned_frames_;
 };
 
 }  // namespace brinmar
