@@ -21,6 +21,7 @@
 #include "instrument/record_encoder.h"
 #include "link_fakes.h"
 #include "ui_fakes.h"
+#include "window_fakes.h"
 
 namespace brinmar {
 namespace {
@@ -75,20 +76,11 @@ std::vector<std::uint8_t> record_bytes(const devfile& dev, std::uint32_t time_ms
     return encode_hyp_record(dev, values);
 }
 
-class AcquisitionSession : public ::testing::Test {
+class AcquisitionSession : public ::testing::Test, protected fakes::window_fakes {
 protected:
-    fakes::memory_settings_store store;
-    fakes::scripted_message_boxes boxes;
-    fakes::scripted_open_file_dialog open_dialog;
-    fakes::scripted_save_file_dialog save_dialog;
-    fakes::manual_clock clock{t0};
-    fakes::recording_failure_report failures;
-    fakes::recording_text_sink caption, status_line, clock_label;
+    AcquisitionSession() : window_fakes(t0) {}
+
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
-    std::vector<std::string> log;
-    fakes::recording_frame spectral{"spectral", log};
-    fakes::recording_frame time_series{"time", log};
-    fakes::recording_frame selected_data{"data", log};
     link_script link;
     // Answers each modal form the session shows; by default closes it.
     std::function<void(modal_form&)> answer_modal = [](modal_form& form) { form.FormClose(); };
@@ -98,7 +90,7 @@ protected:
     reg schedule_settings;
     TF_Schedule schedule{clock, boxes, chooser, store, schedule_settings};  // not set unless a test sets it
 
-    TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
+    TF_Main main{toolkit()};
     acquisition_session session{
         main,
         {L_FacCalTemp, L_SizeOfFile, L_Progress,

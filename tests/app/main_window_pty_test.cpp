@@ -29,6 +29,7 @@
 #include "sim_process.h"
 #include "sim_truth.h"
 #include "ui_fakes.h"
+#include "window_fakes.h"
 
 namespace brinmar {
 namespace {
@@ -57,8 +58,10 @@ std::vector<std::uint8_t> file_bytes(const std::string& path) {
 
 // The main window with its session and post-processing commands, the real
 // serial link and a schedule that is not set unless a test sets it.
-class MainWindowPty : public ::testing::Test {
+class MainWindowPty : public ::testing::Test, protected fakes::window_fakes {
 protected:
+    MainWindowPty() : window_fakes(t0) {}
+
     bool activate() {
         main.FormActivate(spectral, time_series, selected_data);
         main.RealTime.E_Device.Text = hyp_dev;
@@ -110,24 +113,13 @@ protected:
 
     std::unique_ptr<sim_process> sim;
     scratch_directory dir;
-    fakes::memory_settings_store store;
-    fakes::scripted_message_boxes boxes;
-    fakes::scripted_open_file_dialog open_dialog;
-    fakes::scripted_save_file_dialog save_dialog;
     fakes::scripted_folder_chooser folder_chooser;
-    fakes::manual_clock clock{t0};
     std::time_t tenths = 0;
     std::time_t jumped = 0;  // seconds the clock was moved on beyond the ticks
-    fakes::recording_failure_report failures;
-    fakes::recording_text_sink caption, status_line, clock_label;
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
-    std::vector<std::string> log;
-    fakes::recording_frame spectral{"spectral", log};
-    fakes::recording_frame time_series{"time", log};
-    fakes::recording_frame selected_data{"data", log};
     closing_modal_host modal;
 
-    TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
+    TF_Main main{toolkit()};
     bool activated = activate();
     TF_Schedule schedule{clock, boxes, folder_chooser, store, *main.settings};
     TF_LoadCTD chooser{*main.settings, store, boxes};

@@ -19,6 +19,7 @@
 #include "instrument/record_encoder.h"
 #include "link_fakes.h"
 #include "ui_fakes.h"
+#include "window_fakes.h"
 
 namespace brinmar {
 namespace {
@@ -46,8 +47,10 @@ devfile parsed(const std::string& path) {
 
 // The window as the toolkit gets it: every part built and held, driven only
 // through its commands, menu items and timer.
-class MainWindowWiring : public ::testing::Test {
+class MainWindowWiring : public ::testing::Test, protected fakes::window_fakes {
 protected:
+    MainWindowWiring() : window_fakes(t0) {}
+
     bool activate() {
         main.FormActivate(spectral, time_series, selected_data);
         main.RealTime.E_Device.Text = hyp_dev;
@@ -78,23 +81,12 @@ protected:
 
     bool enabled(action_id id) const { return main.commands[id].enabled; }
 
-    fakes::memory_settings_store store;
-    fakes::scripted_message_boxes boxes;
-    fakes::scripted_open_file_dialog open_dialog;
-    fakes::scripted_save_file_dialog save_dialog;
-    fakes::manual_clock clock{t0};
-    fakes::recording_failure_report failures;
-    fakes::recording_text_sink caption, status_line, clock_label;
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
-    std::vector<std::string> log;
-    fakes::recording_frame spectral{"spectral", log};
-    fakes::recording_frame time_series{"time", log};
-    fakes::recording_frame selected_data{"data", log};
     link_script link;
     closing_modal_host modal;
     devfile meter = parsed(hyp_dev);
 
-    TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
+    TF_Main main{toolkit()};
     bool activated = activate();
     TF_LoadCTD chooser{*main.settings, store, boxes};
     acquisition_session session{main,

@@ -9,33 +9,25 @@
 #include "frame_fakes.h"
 #include "instrument/flt_reader.h"
 #include "ui_fakes.h"
+#include "window_fakes.h"
 
 namespace brinmar {
 namespace {
 
 // An activated main window whose Graphs commands make recording frames; every
 // frame, built in or made, logs into one list.
-class PlotWindows : public ::testing::Test {
+class PlotWindows : public ::testing::Test, protected fakes::window_fakes {
 protected:
+    PlotWindows() : window_fakes(1796260419) {}
+
     void SetUp() override {
         main.FormActivate(spectral, time_series, selected_data);
         main.make_plot_frames_with(factory);
         log.clear();
     }
 
-    fakes::memory_settings_store store;
-    fakes::scripted_message_boxes boxes;
-    fakes::scripted_open_file_dialog open_dialog;
-    fakes::scripted_save_file_dialog save_dialog;
-    fakes::manual_clock clock{1796260419};
-    fakes::recording_failure_report failures;
-    fakes::recording_text_sink caption, status_line, clock_label;
-    std::vector<std::string> log;
-    fakes::recording_frame spectral{"spectral", log};
-    fakes::recording_frame time_series{"time", log};
-    fakes::recording_frame selected_data{"data", log};
     fakes::recording_frame_factory factory{log};
-    TF_Main main{{boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label}};
+    TF_Main main{toolkit()};
 
     std::vector<std::string> window_names() const {
         std::vector<std::string> names;

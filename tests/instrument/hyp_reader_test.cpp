@@ -11,6 +11,7 @@
 #include "instrument/hyp_temperatures.h"
 #include "instrument/record_encoder.h"
 #include "instrument_fixtures.h"
+#include "scripted_link.h"
 
 namespace brinmar {
 namespace {
@@ -425,30 +426,7 @@ TEST(PlainReader, AcceptsEveryOperationAndDoesNothing) {
     EXPECT_EQ(reader.device_serial, -1);
 }
 
-// A link whose incoming bytes and failures the test scripts.
-struct scripted_link : serial_link {
-    struct script {
-        std::vector<std::uint8_t> incoming;
-        std::int32_t baud = 0;
-        serial_port_name opened;
-        bool fail_open = false, closed = false;
-    };
-    std::shared_ptr<script> s;
-    explicit scripted_link(std::shared_ptr<script> sc) : s(std::move(sc)) {}
-    void set_baud(std::int32_t b) override { s->baud = b; }
-    void open(const serial_port_name& port) override {
-        if (s->fail_open) throw failure(port.open_failure_text());
-        s->opened = port;
-    }
-    void close() override { s->closed = true; }
-    std::size_t read(std::uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, s->incoming.size());
-        std::copy_n(s->incoming.begin(), n, buffer);
-        s->incoming.erase(s->incoming.begin(), s->incoming.begin() + static_cast<std::ptrdiff_t>(n));
-        return n;
-    }
-    bool gone() const override { return false; }
-};
+using testing::scripted_link;
 
 TEST(HypReaderLink, StartPollStop) {
     auto script = std::make_shared<scripted_link::script>();
