@@ -9,7 +9,7 @@
 #include "app/continue_saving_question.h"
 #include "app/factory_calibration_query.h"
 #include "app/main_window.h"
-#include "app/modal_form.h"
+#include "ui/modal_form.h"
 #include "app/schedule.h"
 #include "instrument/acr_helper.h"
 #include "instrument/parent_reader.h"

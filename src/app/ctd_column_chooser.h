@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/modal_form.h"
+#include "ui/modal_form.h"
 #include "app/settings.h"
 #include "ui/message_box.h"
 #include "ui/settings_store.h"

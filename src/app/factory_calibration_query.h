@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/modal_form.h"
+#include "ui/modal_form.h"
 #include "ui/message_box.h"
 
 namespace brinmar {

@@ -16,6 +16,7 @@
 #include "ui/clock.h"
 #include "ui/failure_report.h"
 #include "ui/file_dialogs.h"
+#include "ui/controls.h"
 #include "ui/message_box.h"
 #include "ui/settings_store.h"
 #include "ui/text_sink.h"
@@ -38,25 +39,6 @@ struct main_window_toolkit {
     ui::text_sink& caption;              // the window's caption
     ui::text_sink& status_line;          // the hint of the menu item under the pointer
     ui::text_sink& L_Clock;              // the clock label of the acquisition tab
-};
-
-// Controls as plain state: the toolkit shows these values and writes what the
-// user changes back before it calls the matching handler.
-struct edit_box {
-    std::string Text;
-    bool Visible = true;
-};
-
-struct check_box {
-    bool Checked = false;
-    bool Visible = true;
-};
-
-// A drop-down list. ItemIndex -1: nothing selected (also after text was typed
-// into a list whose text can be edited).
-struct list_box {
-    std::vector<std::string> Items;
-    int ItemIndex = -1;
 };
 
 // The acquisition tab.

@@ -4,20 +4,9 @@
 
 #include "app/ctd_column_chooser.h"
 #include "app/main_window.h"
-#include "app/modal_form.h"
+#include "ui/modal_form.h"
 
 namespace brinmar {
-
-// Shows a modal window until one of its buttons (or its close box) sets a
-// result. The caller has already started the showing (begin_showing and the
-// window's FormShow); the host only forwards the user's actions. A failure a
-// button's handler throws is reported by the host as any handler's is and
-// leaves the window open; it does not leave run_modal.
-class modal_host {
-public:
-    virtual ~modal_host() = default;
-    virtual void run_modal(modal_form& form) = 0;
-};
 
 // The parts of the "Post Processing" tab that the main window's model does not
 // keep: the file boxes, the water panel's label and the "Load Water" button's

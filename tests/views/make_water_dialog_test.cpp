@@ -1,4 +1,4 @@
-#include "app/make_water_dialog.h"
+#include "views/make_water_dialog.h"
 
 #include <gtest/gtest.h>
 

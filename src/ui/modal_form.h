@@ -37,4 +37,15 @@ private:
     modal_result result_ = mr_none;
 };
 
+// Shows a modal window until one of its buttons (or its close box) sets a
+// result. The caller has already started the showing (begin_showing and the
+// window's FormShow); the host only forwards the user's actions. A failure a
+// button's handler throws is reported by the host as any handler's is and
+// leaves the window open; it does not leave run_modal.
+class modal_host {
+public:
+    virtual ~modal_host() = default;
+    virtual void run_modal(modal_form& form) = 0;
+};
+
 }  // namespace brinmar

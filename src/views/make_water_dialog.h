@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modal_form.h"
+#include "ui/modal_form.h"
 #include "ui/message_box.h"
 
 namespace brinmar {
