@@ -210,20 +210,14 @@ void post_processing_commands::M_OpenBinaryClick() {
 
     const std::string device_path = main_.RealTime.E_Device.Text;
     HYP_Data& data = *main_.data;
-    switch (device_file_model(device_path)) {
-        case 1:
-            data.kind = HYP_Data::hyp_kind;
-            main_.commands[action_id::A_ReferenceSpectra].enabled = false;
-            break;
-        case 0:
-            data.kind = HYP_Data::flt_kind;
-            main_.commands[action_id::A_ReferenceSpectra].enabled = true;
-            break;
-        default:
-            ui_.message_boxes.show("Invalid device file", "Unable to parse device file", ui::button::ok);
-            return;
+    const int model = device_file_model(device_path);
+    if (model != 0 && model != 1) {
+        ui_.message_boxes.show("Invalid device file", "Unable to parse device file", ui::button::ok);
+        return;
     }
 
+    // A failed import leaves the reader and the data set as they were: the
+    // reader may still hold the raw bytes of an acquisition nobody has saved.
     main_.active_tab = TF_Main::acquisition_tab;
     try {
         main_.reader = import_raw_capture(device_path, *path, data);
@@ -237,6 +231,8 @@ void post_processing_commands::M_OpenBinaryClick() {
     }
     main_.acq_start_time = ui_.clock.now();
 
+    data.kind = model == 1 ? HYP_Data::hyp_kind : HYP_Data::flt_kind;
+    main_.commands[action_id::A_ReferenceSpectra].enabled = model == 0;
     main_.have_data = true;
     for (auto* frame : main_.frames) {
         frame->attach_data(&data);

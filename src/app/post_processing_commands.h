@@ -68,7 +68,9 @@ public:
     // "Open Binary File For Post Processing": decodes a raw capture with the
     // device file named in the acquisition tab and shows its records as
     // acquired data. Refused (does nothing) while an acquisition runs, since
-    // replacing the reader would orphan the running one.
+    // replacing the reader would orphan the running one. An import that fails
+    // (no record decoded, or a failure that propagates) leaves the reader and
+    // the data set as they were.
     void M_OpenBinaryClick();
 
     // The source lists: choosing item 1 hides the matching value box.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -277,6 +278,105 @@ TEST_F(MainWindowPty, ScheduledSamplesHoldEveryByteTheSimulatorSent) {
     const auto truth = decodable(read_truth_file(truth_path).records, count - 1);
     ASSERT_EQ(times.size(), truth.size());
     for (std::size_t i = 0; i < truth.size(); ++i) EXPECT_EQ(times[i], truth[i].time_ms) << "record " << truth[i].seq;
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+// A run with garbage between records, saved continuously: the states go
+// from waiting through verifying and choosing a file to running, the continuous file is
+// exactly what "Save Raw Data From Device" writes afterwards, both hold the
+// simulator's records, and "Save Raw Binary From Device" holds every byte sent.
+struct continuous_case {
+    const char* name;
+    std::string dev;
+    std::string rate;
+    int count;
+    std::size_t decodable;  // the last record (frame) waits for a successor
+    std::string garbage_every;
+};
+
+TEST_F(MainWindowPty, ContinuousSavingAndTheDeviceSavesHoldTheSimulatorsRun) {
+    const std::vector<continuous_case> cases = {
+        {"continuous spectrum", hyp_dev, "100", 40, 39, "4"},
+        {"nine channels", flt_dev, "300", 60, 50, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.path(c.name) + "/";
+        std::filesystem::create_directories(folder);
+        const std::vector<std::string> run = {"--dev",  c.dev,  "--rate",          c.rate, "--count",
+                                              std::to_string(c.count), "--seed", "11", "--garbage-every",
+                                              c.garbage_every};
+        auto written = run;
+        written.insert(written.end(), {"--out", folder + "capture.bin", "--truth", folder + "truth.txt"});
+        const auto made = testing::run_sim(written);
+        ASSERT_EQ(made.exit_status, 0) << made.errors;
+        const auto sent = file_bytes(folder + "capture.bin");
+
+        main.RealTime.E_Device.Text = c.dev;
+        start_sim(run);
+        start_acquisition();
+        const std::string cont = folder + "cont.dat";
+        save_dialog.answers.push_back(cont);
+
+        std::vector<int> states{main.acq_state};
+        const auto note_state = [&] {
+            if (states.back() != main.acq_state) states.push_back(main.acq_state);
+        };
+        ASSERT_TRUE(tick_until([&] {
+            note_state();
+            return main.data->records.size() >= c.decodable && main.reader->rx_bytes.size() >= sent.size();
+        }));
+        tick();  // the tick that follows the last bytes appends what they completed
+        ASSERT_TRUE(main.run_command(action_id::A_Stop));
+        EXPECT_EQ(states, (std::vector<int>{acquisition_session::acq_waiting, acquisition_session::acq_verifying, acquisition_session::acq_choose_file,
+                                            acquisition_session::acq_running}));
+
+        const std::string device_text = folder + "device.dat";
+        save_dialog.answers.push_back(device_text);
+        ASSERT_TRUE(main.run_command(action_id::A_SaveFromDevice));
+        const std::string device_bin = folder + "device.bin";
+        save_dialog.answers.push_back(device_bin);
+        ASSERT_TRUE(main.run_command(action_id::A_SaveBinary));
+
+        EXPECT_TRUE(file_bytes(device_bin) == sent) << "every byte the simulator sent, garbage included";
+        EXPECT_TRUE(file_bytes(cont) == file_bytes(device_text)) << "the continuous file is complete";
+
+        HYP_Data saved;
+        saved.load_file(cont, false);
+        const auto truth = decodable(read_truth_file(folder + "truth.txt").records, c.decodable);
+        ASSERT_EQ(saved.records.size(), truth.size());
+        for (std::size_t i = 0; i < truth.size(); ++i) {
+            EXPECT_EQ(saved.records[i].time, truth[i].time_ms) << "record " << truth[i].seq;
+            // Written with ten significant digits.
+            for (std::size_t j = 0; j < truth[i].a.size(); ++j) {
+                EXPECT_NEAR(saved.records[i].a[j], truth[i].a[j], 1e-9 * std::abs(truth[i].a[j]) + 1e-12)
+                    << "record " << truth[i].seq << " a" << j;
+                EXPECT_NEAR(saved.records[i].c[j], truth[i].c[j], 1e-9 * std::abs(truth[i].c[j]) + 1e-12)
+                    << "record " << truth[i].seq << " c" << j;
+            }
+        }
+        EXPECT_TRUE(boxes.showings.empty());
+        EXPECT_TRUE(failures.reports.empty());
+        end_sim();
+    }
+}
+
+// The meter falls silent with the line still open: once more than ten
+// seconds have passed without a byte, one box, and the next tick stops.
+TEST_F(MainWindowPty, AMeterThatFallsSilentStopsTheAcquisition) {
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", "1000", "--silence-after", "1"});
+    start_acquisition();
+    save_dialog.answers.push_back(std::nullopt);
+    boxes.answers = {ui::button::ok};
+
+    ASSERT_TRUE(tick_until([&] { return !main.session().controls.Timer1_Enabled; }));
+
+    EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
+                                  {"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
+                                   ui::button::ok}}));
+    EXPECT_FALSE(main.data->records.empty());
+    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
     EXPECT_TRUE(failures.reports.empty());
 }
 

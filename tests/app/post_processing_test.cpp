@@ -557,15 +557,34 @@ TEST_F(PostProcessing, ImportFailuresShowTheirBoxes) {
 }
 
 TEST_F(PostProcessing, ImportWithADeviceFileThatFailsToLoadReachesTheDefaultReport) {
-    main.RealTime.E_Device.Text = write_file("meter.dev", "HYP but nothing else\n");
+    main.RealTime.E_Device.Text = write_file("meter.dev", "FLT but nothing else\n");
     ui.open_dialog.answers.push_back(hyp_bin);
+    auto* before = main.reader.get();
+    const int kind = main.data->kind;
 
     EXPECT_FALSE(main.run_menu_item("M_OpenBinary"));
 
     EXPECT_EQ(ui.failures.reports.size(), 1u);
     EXPECT_TRUE(boxes.showings.empty());
-    EXPECT_EQ(main.data->kind, HYP_Data::hyp_kind) << "the kind follows the model before the load";
+    EXPECT_EQ(main.reader.get(), before);
+    EXPECT_EQ(main.data->kind, kind);
+    EXPECT_FALSE(main.commands[action_id::A_ReferenceSpectra].enabled);
     EXPECT_FALSE(main.have_data);
+}
+
+TEST_F(PostProcessing, AFailedImportKeepsTheUnsavedBytesOfTheLastAcquisition) {
+    // Bytes an acquisition left in the reader, not yet saved as a raw capture.
+    main.reader->rx_bytes = {0x01, 0x02, 0x03};
+    auto* acquired = main.reader.get();
+    main.RealTime.E_Device.Text = flt_dev;
+    ui.open_dialog.answers.push_back(write_file("capture.bin", "not a capture"));
+
+    EXPECT_TRUE(main.run_menu_item("M_OpenBinary"));
+
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, no_records_text);
+    EXPECT_EQ(main.reader.get(), acquired);
+    EXPECT_EQ(main.reader->rx_bytes, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
 }
 
 TEST_F(PostProcessing, ImportIsRefusedWhileAnAcquisitionRuns) {
