@@ -176,8 +176,8 @@ void acquisition_session::B_StartClick() {
     commands[action_id::A_Start].enabled = false;
     controls.B_Device_Enabled = false;
     controls.port_enabled = false;
-    controls.B_SavePost_Enabled = false;
-    controls.B_LoadData_Enabled = false;
+    main_.PostProcess.B_SavePost_Enabled = false;
+    main_.PostProcess.B_LoadData_Enabled = false;
     commands[action_id::A_LoadCTD].enabled = false;
     controls.post_processing_tab_enabled = false;
     commands[action_id::A_SaveWCorrections].enabled = false;
@@ -190,7 +190,7 @@ void acquisition_session::B_StartClick() {
         frame->set_live(true);
     }
 
-    controls.E_PostFile = collecting_file_text;
+    main_.PostProcess.E_File.Text = collecting_file_text;
     main_.acq_state = acq_waiting;
 
     if (data->kind == HYP_Data::flt_kind) {
@@ -237,10 +237,10 @@ void acquisition_session::B_StopClick() {
     commands[action_id::A_Start].enabled = true;
     controls.Timer1_Enabled = false;
     controls.port_enabled = true;
-    controls.B_LoadData_Enabled = true;
+    main_.PostProcess.B_LoadData_Enabled = true;
     commands[action_id::A_LoadCTD].enabled = true;
-    controls.B_LoadWater_Enabled = true;
-    controls.B_SavePost_Enabled = true;
+    main_.PostProcess.B_LoadWater_Enabled = true;
+    main_.PostProcess.B_SavePost_Enabled = true;
     controls.B_Device_Enabled = true;
     controls.post_processing_tab_enabled = true;
     commands[action_id::A_SaveWCorrections].enabled = true;
@@ -248,9 +248,9 @@ void acquisition_session::B_StopClick() {
     if (!main_.live_save_name.empty()) {
         take_uncorrected_records();
         main_.data->cont_stream.close();
-        controls.E_PostFile = main_.live_save_name;
+        main_.PostProcess.E_File.Text = main_.live_save_name;
     } else {
-        controls.E_PostFile = not_saved_file_text;
+        main_.PostProcess.E_File.Text = not_saved_file_text;
     }
 
     main_.acq_state = acq_waiting;

@@ -47,11 +47,7 @@ struct acquisition_controls {
     bool Timer1_Enabled = false;     // the 100 ms acquisition timer
     bool B_Device_Enabled = true;    // "Select Device File"
     bool port_enabled = true;        // the port box and its up-down
-    bool B_SavePost_Enabled = true;  // post-processing "Save"
-    bool B_LoadData_Enabled = true;  // "Load ac Data"
-    bool B_LoadWater_Enabled = true; // "Load Water"
     bool post_processing_tab_enabled = true;
-    std::string E_PostFile;          // the post-processing tab's file box
 };
 
 // The acquisition run of the main window: Start, the 100 ms tick, Stop and

@@ -110,6 +110,9 @@ menu_bar::menu_bar()
            {},
            {
                own("AboutBrinmar1", "About Brinmar"),
+               // What each scattering method assumes, for whoever is about to
+               // choose one.
+               own("M_ScatteringHelp", "Scattering corrections\u2026"),
            }},
       } {}
 

@@ -13,6 +13,7 @@
 #include "data/text_fields.h"
 #include "instrument/flt_reader.h"
 #include "instrument/failure.h"
+#include "views/selected_data_window.h"
 
 namespace brinmar {
 
@@ -105,6 +106,20 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
 
 void TF_Main::register_frame(TFr_ParentFrame& frame) { frames.push_back(&frame); }
 
+void TF_Main::keep_selected_data_window(TF_FData& window) { selected_data_window = &window; }
+
+void TF_Main::select_line(bool from_a, int line) {
+    if (!selected_data_window) return;
+    selected_data_window->Show();
+    selected_data_window->frame().add_line(line, from_a);
+}
+
+void TF_Main::select_range(bool flag, int first, int last) {
+    if (!selected_data_window) return;
+    selected_data_window->Show();
+    selected_data_window->frame().add_range(first, last, flag);
+}
+
 void TF_Main::register_plot_window(TF_Plot& window) { plot_windows.push_back(&window); }
 
 void TF_Main::make_plot_frames_with(plot_frame_factory& factory) {
@@ -173,6 +188,19 @@ void TF_Main::B_DeviceClick() {
 
 void TF_Main::UD_PortClick(int position) {
     RealTime.UD_Port = std::clamp(position, port_min, port_max);
+    settings->portname.clear();
+    remember_port_and_device();
+}
+
+void TF_Main::choose_port(const std::string& port) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (!port.empty() && error == std::errc() && end == port.data() + port.size() && number >= port_min &&
+        number <= port_max) {
+        UD_PortClick(number);
+        return;
+    }
+    settings->portname = port;
     remember_port_and_device();
 }
 

@@ -21,11 +21,13 @@
 #include "ui/settings_store.h"
 #include "ui/text_sink.h"
 #include "views/parent_frame.h"
+#include "views/record_selection.h"
 
 namespace brinmar {
 
 class acquisition_session;
 class post_processing_commands;
+class TF_FData;
 
 // What the main window reaches of the toolkit. Everything is owned by the
 // caller and outlives the window.
@@ -62,6 +64,15 @@ struct TFr_PostProcess {
     edit_box E_ScatWL{"715"};  // reference wavelength, nm
     edit_box E_Temp{"21"};     // degrees C
     edit_box E_Saln{"17"};     // psu
+
+    static constexpr const char* no_file = "(no file loaded)";
+    edit_box E_File{no_file};     // the loaded data file, or a status text
+    edit_box E_CTDFile{no_file};  // the loaded CTD file
+    edit_box E_Water{""};         // the loaded water file
+    edit_box L_WaterTemp{"Water calibration temperature:", false};
+    bool B_LoadData_Enabled = true;    // "Load ac Data"
+    bool B_LoadWater_Enabled = false;  // until a data set is opened or an acquisition stops
+    bool B_SavePost_Enabled = true;    // "Save"
 };
 
 // The main window as a model: the state it owns for the whole run, its
@@ -74,7 +85,7 @@ struct TFr_PostProcess {
 // report and let nothing escape. In-memory state keeps what was changed
 // before the failure. Handlers that touch the settings, the data set or the
 // reader may run only after the first FormActivate.
-class TF_Main {
+class TF_Main : public record_selection {
 public:
     static constexpr int acquisition_tab = 0;      // "Data Acquisition"
     static constexpr int post_processing_tab = 1;  // "Post Processing"
@@ -117,6 +128,15 @@ public:
 
     // Appends `frame` (non-owning) to `frames`; frames are never removed.
     void register_frame(TFr_ParentFrame& frame);
+
+    // Keeps `window` (non-owning; it must outlive the window) as
+    // selected_data_window, where select_line and select_range list the
+    // picks. Its frame is registered through FormActivate, not here.
+    void keep_selected_data_window(TF_FData& window);
+    // The views' picks: show selected_data_window, bring it to the front and
+    // add the pick to its frame. Nothing before keep_selected_data_window.
+    void select_line(bool from_a, int line) override;
+    void select_range(bool flag, int first, int last) override;
     // Appends `window` (non-owning) to `plot_windows`; never removed.
     void register_plot_window(TF_Plot& window);
 
@@ -148,8 +168,15 @@ public:
     // (the dialog keeps this title and filter).
     void B_DeviceClick();
     // Either arrow of the port up-down, which now stands at `position`
-    // (held within 0 to 100).
+    // (held within 0 to 100). The number is the port from now on: a device
+    // path chosen before is forgotten.
     void UD_PortClick(int position);
+    // A port chosen by name from the ports the system reports, or typed
+    // ("/dev/ttyUSB0"): a whole number in the up-down's range works as the
+    // up-down; any other text is kept in portname and opened as a path;
+    // empty text goes back to the up-down's number. Then saves, as the
+    // up-down does.
+    void choose_port(const std::string& port);
     // Stores the up-down's position in commport and the device-file box's
     // text, whatever it holds, in devfile; then saves.
     void remember_port_and_device();
@@ -201,6 +228,7 @@ public:
     bool ctd_file_loaded = false;
     std::vector<TF_Plot*> plot_windows;     // non-owning, in creation order
     std::vector<TFr_ParentFrame*> frames;   // non-owning, in registration order
+    TF_FData* selected_data_window = nullptr;  // non-owning
     // The number the next window of each kind gets, indexed by plot_kind.
     std::array<int, plot_kind_count> window_counter{};
     std::string live_save_name;             // empty: no continuous save

@@ -82,7 +82,7 @@ void post_processing_commands::B_OpenHYPClick() {
 
     HYP_Data& data = *main_.data;
     main_.have_data = true;
-    panel.E_File.Text = *path;
+    main_.PostProcess.E_File.Text = *path;
     data.temp_source = 1;
     data.saln_source = 1;
     data.do_water = data.do_temp = data.do_saln = data.do_scat = false;
@@ -94,20 +94,20 @@ void post_processing_commands::B_OpenHYPClick() {
     main_.commands[action_id::A_SaveBinary].enabled = false;
     main_.commands[action_id::A_ReferenceSpectra].enabled = false;
     main_.commands[action_id::A_LoadCTD].enabled = true;
-    panel.B_LoadWater_enabled = true;
+    main_.PostProcess.B_LoadWater_Enabled = true;
     data.ctd_loaded = false;
-    ui_.caption.set_text(panel.E_File.Text);
+    ui_.caption.set_text(main_.PostProcess.E_File.Text);
 
     auto& tab = main_.PostProcess;
-    panel.E_CTDFile.Text.clear();
+    main_.PostProcess.E_CTDFile.Text.clear();
     tab.PD_TempSource.ItemIndex = 0;
     tab.PD_SalnSource.ItemIndex = 0;
     tab.E_Temp.Visible = true;
     tab.E_Saln.Visible = true;
     tab.CB_Water.Checked = false;
     tab.CB_Water.Visible = false;
-    panel.E_Water.Text.clear();
-    panel.L_WaterTemp.Text.clear();
+    main_.PostProcess.E_Water.Text.clear();
+    main_.PostProcess.L_WaterTemp.Text.clear();
 
     main_.apply_correction_controls();
 }
@@ -137,7 +137,7 @@ void post_processing_commands::B_OpenCTDClick() {
         ui_.message_boxes.show(e.what(), "", ui::button::ok);
     }
 
-    panel.E_CTDFile.Text = *path;
+    main_.PostProcess.E_CTDFile.Text = *path;
     main_.ctd_file_loaded = true;
     data.ctd_loaded = true;
     data.merge_ctd();
@@ -172,9 +172,9 @@ void post_processing_commands::B_LoadWaterClick() {
 
     char text[96];
     std::snprintf(text, sizeof text, "Water Calibration Temperature: %.1f", main_.data->water_temp);
-    panel.L_WaterTemp.Text = text;
-    panel.L_WaterTemp.Visible = true;
-    panel.E_Water.Text = *path;
+    main_.PostProcess.L_WaterTemp.Text = text;
+    main_.PostProcess.L_WaterTemp.Visible = true;
+    main_.PostProcess.E_Water.Text = *path;
 
     auto& water = main_.PostProcess.CB_Water;
     water.Visible = true;

@@ -8,19 +8,6 @@
 
 namespace brinmar {
 
-// The parts of the "Post Processing" tab that the main window's model does not
-// keep: the file boxes, the water panel's label and the "Load Water" button's
-// enabled state.
-struct post_processing_panel {
-    static constexpr const char* no_file = "(no file loaded)";
-
-    edit_box E_File{no_file};     // the loaded data file, or a status text
-    edit_box E_CTDFile{no_file};  // the loaded CTD file
-    edit_box E_Water{""};         // the loaded water file
-    edit_box L_WaterTemp{"Water calibration temperature:", false};
-    bool B_LoadWater_enabled = false;
-};
-
 // The commands that open, correct and save data after an acquisition, and
 // the import of a raw capture, acting on the main window's public state.
 //
@@ -82,8 +69,6 @@ public:
     // Enter in the reference-wavelength box: with data, the box's wavelength
     // becomes the scattering reference.
     void E_ScatWLKeyDown1();
-
-    post_processing_panel panel;
 
 private:
     void attach_frames();

@@ -1,6 +1,7 @@
 #include "instrument/number_text.h"
 
 #include <charconv>
+#include <cstddef>
 
 namespace brinmar {
 
@@ -9,6 +10,13 @@ std::string fixed_text(double value, int precision) {
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (error != std::errc{}) return "?";
     return std::string(buffer, end);
+}
+
+std::string fixed_text(double value, int precision, int width) {
+    std::string text = fixed_text(value, precision);
+    const auto wanted = static_cast<std::size_t>(width > 0 ? width : 0);
+    if (text.size() < wanted) text.insert(0, wanted - text.size(), ' ');
+    return text;
 }
 
 void append_general(std::string& out, double value, int digits) {

@@ -9,6 +9,8 @@ namespace brinmar {
 
 // Like printf's "%.<precision>f".
 std::string fixed_text(double value, int precision);
+// Like printf's "%<width>.<precision>f": blanks in front up to `width` characters.
+std::string fixed_text(double value, int precision, int width);
 
 // Like printf's "%.<digits>g" (what a stream writes at that precision):
 // the shorter of fixed and exponent notation, trailing zeros dropped.

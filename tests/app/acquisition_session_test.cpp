@@ -163,7 +163,7 @@ TEST_F(AcquisitionSession, StartOpensTheLinkAndPutsTheWindowInAcquisition) {
     EXPECT_EQ(main.settings->commport, 7);
     EXPECT_EQ(caption.text(), "");
     EXPECT_EQ(L_FacCalTemp.text(), "Device File Calibration Temp: 20.6");
-    EXPECT_EQ(session.controls.E_PostFile, "(Collecting data--please don't use until finished)");
+    EXPECT_EQ(main.PostProcess.E_File.Text, "(Collecting data--please don't use until finished)");
     EXPECT_TRUE(main.have_data);
 
     const auto& c = main.commands;
@@ -176,8 +176,8 @@ TEST_F(AcquisitionSession, StartOpensTheLinkAndPutsTheWindowInAcquisition) {
     EXPECT_FALSE(c[action_id::A_ReferenceSpectra].enabled) << "continuous-spectrum meter";
     EXPECT_FALSE(session.controls.B_Device_Enabled);
     EXPECT_FALSE(session.controls.port_enabled);
-    EXPECT_FALSE(session.controls.B_SavePost_Enabled);
-    EXPECT_FALSE(session.controls.B_LoadData_Enabled);
+    EXPECT_FALSE(main.PostProcess.B_SavePost_Enabled);
+    EXPECT_FALSE(main.PostProcess.B_LoadData_Enabled);
     EXPECT_FALSE(session.controls.post_processing_tab_enabled);
 
     const HYP_Data& data = *main.data;
@@ -313,7 +313,7 @@ TEST_F(AcquisitionSession, UnreadableFactoryTemperatureIsAskedFor) {
         EXPECT_EQ(link.opens, c.started ? 1 : 0);
         EXPECT_EQ(session.controls.Timer1_Enabled, c.started);
         if (!c.started) {
-            EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+            EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
         }
         session.B_StopClick();
     }
@@ -341,7 +341,7 @@ TEST_F(AcquisitionSession, NoByteForTwentySecondsAsksAndOkRestartsTheWait) {
     EXPECT_EQ(boxes.showings, (std::vector{question, question}));
     expect_stopped();
     EXPECT_EQ(link.closes, 1);
-    EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+    EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
 }
 
 TEST_F(AcquisitionSession, BytesWithoutARecordHeaderForThirtySecondsAsks) {
@@ -427,7 +427,7 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     session.B_StopClick();
 
     expect_stopped();
-    EXPECT_EQ(session.controls.E_PostFile, path);
+    EXPECT_EQ(main.PostProcess.E_File.Text, path);
     EXPECT_EQ(main.live_save_name, "");
     EXPECT_EQ(L_Progress.text(), "");
     EXPECT_FALSE(main.data->cont_stream.is_open());
@@ -487,7 +487,7 @@ TEST_F(AcquisitionSession, StopWithoutSavingTakesTheFramesOutOfLiveMode) {
     session.B_StopClick();
 
     expect_stopped();
-    EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+    EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
     EXPECT_EQ(L_Progress.text(), "");
     EXPECT_TRUE(main.commands[action_id::A_SaveBinary].enabled);
     EXPECT_TRUE(main.commands[action_id::A_SaveFromDevice].enabled);

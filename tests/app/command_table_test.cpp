@@ -112,6 +112,7 @@ TEST(MenuBar, MenusAndItemsInOrderWithTheirCaptionsShortcutsAndStates) {
     };
     const std::vector<shown_item> about = {
         {"AboutBrinmar1", "About Brinmar", "", true, true},
+        {"M_ScatteringHelp", "Scattering corrections\u2026", "", true, true},
     };
     EXPECT_EQ(shown(bar.menus()[0], table), file);
     EXPECT_EQ(shown(bar.menus()[1], table), options);

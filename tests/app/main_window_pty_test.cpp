@@ -412,7 +412,7 @@ TEST_F(MainWindowPty, AMeterThatDoesNotMatchTheDeviceFileStopsTheAcquisition) {
         EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
         EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
         EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
-        EXPECT_EQ(session.controls.E_PostFile, "(data not saved)");
+        EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
         EXPECT_EQ(save_dialog.showings, 0) << "no continuous-save question";
         EXPECT_TRUE(failures.reports.empty());
         end_sim();

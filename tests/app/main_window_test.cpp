@@ -177,6 +177,31 @@ TEST_F(MainWindow, ThePortUpDownStoresItsPositionAndWhateverTheDeviceBoxHolds) {
     EXPECT_EQ(store.string_value("devfile"), "typed by hand");
 }
 
+TEST_F(MainWindow, APortChosenByNameIsKeptAsAPathUntilANumberIsChosen) {
+    ui.activate(main);
+    struct {
+        const char* chosen;
+        std::string portname;
+        int up_down;
+    } cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", 1},
+        {"7", "", 7},  // a number in range is the up-down's
+        {"/dev/ttyACM1", "/dev/ttyACM1", 7},
+        {"", "", 7},
+        {"101", "101", 7},  // beyond the up-down: a name like any other
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_TRUE(main.run_handler([&] { main.choose_port(c.chosen); }));
+        EXPECT_EQ(main.settings->portname, c.portname);
+        EXPECT_EQ(store.string_value("portname"), c.portname);
+        EXPECT_EQ(main.RealTime.UD_Port, c.up_down);
+    }
+    main.choose_port("/dev/ttyUSB0");
+    main.UD_PortClick(3);
+    EXPECT_EQ(main.settings->portname, "") << "the up-down forgets the path";
+}
+
 TEST_F(MainWindow, ThePortUpDownStaysWithinItsRange) {
     ui.activate(main);
     main.UD_PortClick(101);

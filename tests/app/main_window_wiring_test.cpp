@@ -149,7 +149,7 @@ TEST_F(MainWindowWiring, AcquireSaveReopenAndImportThroughTheCommandsOnly) {
     ASSERT_TRUE(main.run_menu_item("M_OpenData"));
     EXPECT_EQ(main.active_tab, TF_Main::post_processing_tab);
     EXPECT_TRUE(main.have_data);
-    EXPECT_EQ(main.post_processing().panel.E_File.Text, saved);
+    EXPECT_EQ(main.PostProcess.E_File.Text, saved);
     EXPECT_EQ(main.data->records.size(), 4u);
     EXPECT_TRUE(enabled(action_id::A_Start));
     EXPECT_FALSE(enabled(action_id::A_Stop));
@@ -193,6 +193,7 @@ TEST_F(MainWindowWiring, TheGraphAndAboutCommandsStayWithoutHandler) {
                           action_id::A_STD, action_id::A_LoadBinary})
         EXPECT_FALSE(main.commands[id].handler) << main.commands[id].name;
     EXPECT_FALSE(main.menus.item("AboutBrinmar1").handler);
+    EXPECT_FALSE(main.menus.item("M_ScatteringHelp").handler);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(PostProcessing, OpenAcFileLoadsAFreshDataSetAndAttachesEveryFrameInOrder)
     EXPECT_NE(main.data.get(), before);
     EXPECT_TRUE(main.have_data);
     EXPECT_FALSE(main.data->records.empty());
-    EXPECT_EQ(commands.panel.E_File.Text, path);
+    EXPECT_EQ(main.PostProcess.E_File.Text, path);
     EXPECT_EQ(ui.caption.text(), path);
     EXPECT_FALSE(main.data->ctd_loaded);
     EXPECT_EQ(spectral.attached, main.data.get());
@@ -173,8 +173,8 @@ TEST_F(PostProcessing, OpenAcFileResetsSwitchesSourcesAndTheTabsCtdAndWaterState
     tab.E_Temp.Visible = false;
     tab.CB_Water = {true, true};
     tab.CB_Temp.Checked = false;
-    commands.panel.E_CTDFile.Text = "old.txt";
-    commands.panel.E_Water.Text = "old.wcf";
+    main.PostProcess.E_CTDFile.Text = "old.txt";
+    main.PostProcess.E_Water.Text = "old.wcf";
     main.commands[action_id::A_Depth].enabled = true;
     main.commands[action_id::A_ReferenceSpectra].enabled = true;
 
@@ -188,14 +188,14 @@ TEST_F(PostProcessing, OpenAcFileResetsSwitchesSourcesAndTheTabsCtdAndWaterState
     EXPECT_TRUE(tab.E_Temp.Visible);
     EXPECT_FALSE(tab.CB_Water.Checked);
     EXPECT_FALSE(tab.CB_Water.Visible);
-    EXPECT_EQ(commands.panel.E_CTDFile.Text, "");
-    EXPECT_EQ(commands.panel.E_Water.Text, "");
+    EXPECT_EQ(main.PostProcess.E_CTDFile.Text, "");
+    EXPECT_EQ(main.PostProcess.E_Water.Text, "");
     EXPECT_FALSE(main.commands[action_id::A_Depth].enabled);
     EXPECT_FALSE(main.commands[action_id::A_ReferenceSpectra].enabled);
     EXPECT_FALSE(main.commands[action_id::A_SaveBinary].enabled);
     EXPECT_FALSE(main.commands[action_id::A_SaveFromDevice].enabled);
     EXPECT_TRUE(main.commands[action_id::A_LoadCTD].enabled);
-    EXPECT_TRUE(commands.panel.B_LoadWater_enabled);
+    EXPECT_TRUE(main.PostProcess.B_LoadWater_Enabled);
 }
 
 TEST_F(PostProcessing, OpenAcFileCancelledChangesNothing) {
@@ -203,7 +203,7 @@ TEST_F(PostProcessing, OpenAcFileCancelledChangesNothing) {
     commands.B_OpenHYPClick();
     EXPECT_EQ(main.data.get(), before);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(commands.panel.E_File.Text, "(no file loaded)");
+    EXPECT_EQ(main.PostProcess.E_File.Text, "(no file loaded)");
 }
 
 TEST_F(PostProcessing, OpenAcFileFailuresShowTheLoadersTextAndLeaveFramesOnTheNewDataSet) {
@@ -226,7 +226,7 @@ TEST_F(PostProcessing, OpenAcFileFailuresShowTheLoadersTextAndLeaveFramesOnTheNe
         EXPECT_FALSE(main.have_data);
         EXPECT_EQ(spectral.attached, main.data.get());
         EXPECT_EQ(selected_data.attached, main.data.get());
-        EXPECT_EQ(commands.panel.E_File.Text, "(no file loaded)");
+        EXPECT_EQ(main.PostProcess.E_File.Text, "(no file loaded)");
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(PostProcessing, LoadCtdMergesTheChosenColumnsAndSwitchesBothSourcesToTheC
     EXPECT_TRUE(main.data->ctd_merged);
     EXPECT_TRUE(main.data->ctd_loaded);
     EXPECT_TRUE(main.ctd_file_loaded);
-    EXPECT_EQ(commands.panel.E_CTDFile.Text, path);
+    EXPECT_EQ(main.PostProcess.E_CTDFile.Text, path);
     const auto& tab = main.PostProcess;
     for (const auto* list : {&tab.PD_TempSource, &tab.PD_SalnSource}) {
         EXPECT_EQ(list->Items, (std::vector<std::string>{"Constant", "CTD File"}));
@@ -392,7 +392,7 @@ TEST_F(PostProcessing, LoadCtdOfAFileGoneAfterTheChooserShowsTheReadFailureAndGo
     main.run_command(action_id::A_LoadCTD);
 
     EXPECT_EQ(boxes.showings, (std::vector<shown_box>{{"Unable to open file.", "", ui::button::ok}}));
-    EXPECT_EQ(commands.panel.E_CTDFile.Text, path);
+    EXPECT_EQ(main.PostProcess.E_CTDFile.Text, path);
     EXPECT_TRUE(main.ctd_file_loaded);
     EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"The CTD file holds no data."}))
         << "nothing was read, so the merge refuses";
@@ -411,9 +411,9 @@ TEST_F(PostProcessing, LoadWaterShowsItsTemperatureAndSwitchesTheCalibrationOn) 
     EXPECT_EQ(ui.open_dialog.showings.back().title, "Open Water Blank");
     EXPECT_EQ(ui.open_dialog.showings.back().filter, water_filter);
     EXPECT_EQ(ui.open_dialog.filter(), all_files_only);
-    EXPECT_EQ(commands.panel.L_WaterTemp.Text, "Water Calibration Temperature: 20.0");
-    EXPECT_TRUE(commands.panel.L_WaterTemp.Visible);
-    EXPECT_EQ(commands.panel.E_Water.Text, path);
+    EXPECT_EQ(main.PostProcess.L_WaterTemp.Text, "Water Calibration Temperature: 20.0");
+    EXPECT_TRUE(main.PostProcess.L_WaterTemp.Visible);
+    EXPECT_EQ(main.PostProcess.E_Water.Text, path);
     EXPECT_TRUE(main.PostProcess.CB_Water.Visible);
     EXPECT_TRUE(main.PostProcess.CB_Water.Checked);
     EXPECT_TRUE(main.data->do_water) << "the check box's handler ran";
@@ -435,7 +435,7 @@ TEST_F(PostProcessing, LoadWaterFailureShowsItsTextAndLeavesThePanel) {
     EXPECT_EQ(boxes.showings, (std::vector<shown_box>{{"File does not appear to be an HYP or FLT file.",
                                                        "Error loading file", ui::button::ok}}));
     EXPECT_FALSE(main.PostProcess.CB_Water.Visible);
-    EXPECT_EQ(commands.panel.E_Water.Text, "");
+    EXPECT_EQ(main.PostProcess.E_Water.Text, "");
 }
 
 // Correction controls

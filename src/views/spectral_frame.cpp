@@ -1,0 +1,93 @@
+#include "views/spectral_frame.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/data_set.h"
+#include "instrument/number_text.h"
+#include "views/scroll_bar_position.h"
+
+namespace brinmar {
+namespace {
+
+constexpr int absorption = 0;
+constexpr int attenuation = 1;
+
+}  // namespace
+
+TFr_Spectral::TFr_Spectral(ui::plot& plot, std::string name) : TFr_ParentFrame(std::move(name)), plot_(plot) {
+    plot_.set_title(plot_title);
+    plot_.remove_all_channels();
+    plot_.add_channel("Absorption", ui::channel_style::lines_with_markers);
+    plot_.add_channel("Attenuation", ui::channel_style::lines_with_markers);
+    plot_.set_channel_colour(attenuation, ui::blue);
+    plot_.set_toolbar_buttons(true, false);
+    plot_.x_axis().set_tracking(ui::axis_tracking::smooth_scrolling);
+    plot_.y_axis().set_tracking(ui::axis_tracking::min_max_scaling);
+}
+
+void TFr_Spectral::attach_data(HYP_Data* d) {
+    data = d;
+    move_scroll_bar(SB_Number, 1, [this] { SB_NumberChange(); });
+    plot_.clear_channel(absorption);
+    plot_.clear_channel(attenuation);
+    L_Temp.Caption.clear();
+    L_Saln.Caption.clear();
+    refresh();
+    plot_.y_axis().zoom_to_fit();
+}
+
+void TFr_Spectral::refresh() {
+    if (data == nullptr || data->records.empty()) return;
+    const int count = static_cast<int>(data->records.size());
+    int index = count - 1;
+    if (!CB_RealTime.Checked) index = std::clamp(SB_Number.Position - 1, 0, count - 1);
+    SB_Number.Visible = !CB_RealTime.Checked;
+
+    plot_.clear_channel(absorption);
+    plot_.clear_channel(attenuation);
+    const hyp_data record = data->correct_one_line(index);
+    const std::size_t a_count = std::min(data->a_wl.size(), record.a.size());
+    const std::size_t c_count = std::min(data->c_wl.size(), record.c.size());
+    plot_.set_points(absorption, std::vector<double>(data->a_wl.begin(), data->a_wl.begin() + a_count),
+                     std::vector<double>(record.a.begin(), record.a.begin() + a_count));
+    plot_.set_points(attenuation, std::vector<double>(data->c_wl.begin(), data->c_wl.begin() + c_count),
+                     std::vector<double>(record.c.begin(), record.c.begin() + c_count));
+    if (CB_Zoom.Checked) {
+        plot_.y_axis().zoom_to_fit();
+        plot_.x_axis().zoom_to_fit();
+    }
+
+    set_scroll_max(SB_Number, count);
+    L_xofxxx.Caption = "Line number " + std::to_string(index + 1) + " of " + std::to_string(count);
+
+    if (data->ctd_merged) {
+        const auto& rows = data->ctd_per_line.rows;
+        // A record the merge did not reach has no temperature or salinity;
+        // the previous record's would be misleading.
+        if (static_cast<std::size_t>(index) < rows.size()) {
+            const CTD_Data::ctd_struct& row = rows[static_cast<std::size_t>(index)];
+            L_Temp.Caption = "Temp: " + fixed_text(row.temp, 1) + " C";
+            L_Saln.Caption = "Saln: " + fixed_text(row.saln, 1) + " psu";
+        } else {
+            L_Temp.Caption.clear();
+            L_Saln.Caption.clear();
+        }
+        L_Temp.Visible = true;
+        L_Saln.Visible = true;
+    }
+}
+
+void TFr_Spectral::set_live(bool live) {
+    CB_RealTime.Checked = live;
+    CB_RealTimeClick();
+}
+
+void TFr_Spectral::SB_NumberChange() { refresh(); }
+
+void TFr_Spectral::CB_RealTimeClick() { SB_Number.Visible = !CB_RealTime.Checked; }
+
+}  // namespace brinmar

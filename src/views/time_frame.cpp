@@ -1,0 +1,128 @@
+#include "views/time_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "data/data_set.h"
+
+namespace brinmar {
+namespace {
+
+constexpr int absorption = 0;
+constexpr int attenuation = 1;
+
+// A cursor position as the whole milliseconds the record times are compared
+// with: truncated toward zero, kept within a signed 32-bit number.
+double cursor_ms(double x) {
+    if (std::isnan(x)) return 0.0;
+    const double lo = std::numeric_limits<std::int32_t>::min();
+    const double hi = std::numeric_limits<std::int32_t>::max();
+    return std::trunc(std::clamp(x, lo, hi));
+}
+
+}  // namespace
+
+TFr_Time::TFr_Time(ui::plot& plot, record_selection& selection, std::string name)
+    : wavelength_selector_frame(std::move(name), {}, {}), plot_(plot), selection_(selection) {
+    plot_.set_title(plot_title);
+    plot_.remove_all_channels();
+    plot_.add_channel("Absorption", ui::channel_style::markers);
+    plot_.add_channel("Attenuation", ui::channel_style::markers);
+    plot_.set_channel_colour(attenuation, ui::blue);
+    plot_.set_toolbar_buttons(true, true);
+    reset_axes();
+    plot_.on_point_clicked = [this](int channel, int point) { iXYPlot1ClickDataPoint(channel, point); };
+    plot_.on_cursor_update = [this] { iXYPlot1BeforeDataCursorUpdate(); };
+    B_Grab.Visible = plot_.cursor_mode();
+}
+
+TFr_Time::~TFr_Time() {
+    plot_.on_point_clicked = nullptr;
+    plot_.on_cursor_update = nullptr;
+}
+
+void TFr_Time::reset_axes() {
+    ui::plot_axis& x = plot_.x_axis();
+    x.set_min(0.0);
+    x.set_span(initial_time_span_ms);
+    x.set_tracking(ui::axis_tracking::smooth_scrolling);
+    ui::plot_axis& y = plot_.y_axis();
+    y.set_tracking(ui::axis_tracking::min_max_scaling);
+    y.set_min(0.0);
+    y.set_span(initial_value_span);
+}
+
+void TFr_Time::attach_data(HYP_Data* d) {
+    data = d;
+    plot_.clear_channel(absorption);
+    plot_.clear_channel(attenuation);
+    reset_axes();
+    if (data == nullptr || data->a_wl.empty()) return;
+    fit_selector_ranges();
+    select_first_channels();
+    if (data->records.empty()) return;
+    refresh();
+    plot_.y_axis().zoom_to_fit();
+    plot_.x_axis().zoom_to_fit();
+}
+
+void TFr_Time::refresh() {
+    if (data == nullptr || data->records.empty()) return;
+    int a_channel = 0;
+    int c_channel = 0;
+    if (!show_selected_channels(a_channel, c_channel)) return;
+    plot_.clear_channel(absorption);
+    plot_.clear_channel(attenuation);
+
+    const std::deque<double> a = data->corrected_series(a_channel, true);
+    const std::deque<double> c = data->corrected_series(c_channel, false);
+    std::vector<double> times;
+    times.reserve(data->records.size());
+    for (const hyp_data& record : data->records) times.push_back(record.time);
+    plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
+    plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
+}
+
+void TFr_Time::set_live(bool live) {
+    if (live) {
+        plot_.set_cursor_mode(false);
+        plot_.set_toolbar_buttons(false, false);
+        B_Grab.Visible = false;
+        plot_.resume();
+    } else {
+        plot_.set_toolbar_buttons(true, true);
+    }
+}
+
+void TFr_Time::iXYPlot1ClickDataPoint(int channel, int point) {
+    if (data == nullptr || point < 0 || static_cast<std::size_t>(point) >= data->records.size()) return;
+    selection_.select_line(channel == absorption, point);
+}
+
+int TFr_Time::nearest_record(double time_ms) const {
+    int best = 0;
+    double best_distance = std::abs(time_ms - data->records.front().time);
+    for (std::size_t i = 1; i < data->records.size(); ++i) {
+        const double distance = std::abs(time_ms - data->records[i].time);
+        if (distance < best_distance) {
+            best = static_cast<int>(i);
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+void TFr_Time::B_GrabClick() {
+    if (data == nullptr || data->records.empty()) return;
+    const int first = nearest_record(cursor_ms(plot_.cursor_x(0)));
+    const int last = nearest_record(cursor_ms(plot_.cursor_x(1)));
+    selection_.select_range(true, std::min(first, last), std::max(first, last));
+}
+
+void TFr_Time::iXYPlot1BeforeDataCursorUpdate() { B_Grab.Visible = plot_.cursor_mode(); }
+
+}  // namespace brinmar

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "ui/controls.h"
+#include "ui/plot.h"
+#include "views/record_selection.h"
+#include "views/wavelength_selectors.h"
+
+namespace brinmar {
+
+// The time-series view: the corrected absorption of the a-channel chosen by
+// SB_awl ("Absorption", channel 0) and the corrected attenuation of the
+// c-channel chosen by SB_cwl ("Attenuation", channel 1) of every record,
+// against the record's time in milliseconds, one point per record in record
+// order (point index = record index).
+//
+// Picks go to `selection`: a clicked point picks its record; "Grab" picks the
+// records between the two data cursors. While acquisition runs (set_live
+// true) the toolbar offers neither cursors nor selection and the axes follow
+// the data.
+//
+// `plot` and `selection` must outlive the frame; the frame sets the plot's
+// two callbacks to its handlers and removes them when it is destroyed. The
+// corrections of the data set may throw brinmar::failure out of refresh (and
+// so out of attach_data and the scroll-bar handlers); nothing is caught here.
+class TFr_Time : public wavelength_selector_frame {
+public:
+    TFr_Time(ui::plot& plot, record_selection& selection, std::string name = {});
+    ~TFr_Time() override;
+
+    // Clears the plot and sets the axes to 0-20000 ms (scrolling) and 0-0.1
+    // (growing); with wavelengths, fits the scroll bars to the data set and
+    // selects the first channels; with records, draws them and zooms both
+    // axes to fit.
+    void attach_data(HYP_Data* data) override;
+    // Draws every record again; scroll-bar positions are kept and no axis is
+    // zoomed. Nothing while no data set or no records are attached.
+    void refresh() override;
+    // true: cursor mode off, no Select or Cursor button, no "Grab", back to
+    // following the data. false: the Select and Cursor buttons again.
+    void set_live(bool live) override;
+
+    // Point `point` of channel `channel` clicked: that record, from the
+    // absorption channel when channel is 0.
+    void iXYPlot1ClickDataPoint(int channel, int point);
+    // The records nearest in time to the two cursors (cursor x truncated
+    // toward zero to whole milliseconds), as a range from the earlier to the
+    // later; the first record is grabbed like any other.
+    void B_GrabClick();
+    // "Grab" is offered exactly while cursor mode is on.
+    void iXYPlot1BeforeDataCursorUpdate();
+
+    push_button B_Grab{.Enabled = true, .Visible = false};
+
+    static constexpr const char* plot_title = "Time Plot";
+    static constexpr double initial_time_span_ms = 20000.0;
+    static constexpr double initial_value_span = 0.1;  // 1/m
+
+private:
+    void reset_axes();
+    int nearest_record(double time_ms) const;
+
+    ui::plot& plot_;
+    record_selection& selection_;
+};
+
+}  // namespace brinmar

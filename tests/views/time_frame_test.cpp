@@ -1,0 +1,339 @@
+#include "views/time_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "data_set_fixtures.h"
+#include "plot_fakes.h"
+#include "view_fixtures.h"
+#include "writer_fixtures.h"
+
+namespace brinmar {
+namespace {
+
+using fakes::recording_plot;
+using points = std::vector<std::pair<double, double>>;
+using testing::recording_selection;
+
+// Three channels at 400, 500 and 600 nm (a and c alike), three records a
+// quarter of a second apart; value = channel/10 + record/100, c one more.
+HYP_Data three_records() {
+    HYP_Data d = testing::data_set_with({400.0, 500.0, 600.0});
+    d.append_record(testing::record(0.0, {0.10, 0.20, 0.30}, {1.10, 1.20, 1.30}));
+    d.append_record(testing::record(250.0, {0.11, 0.21, 0.31}, {1.11, 1.21, 1.31}));
+    d.append_record(testing::record(500.0, {0.12, 0.22, 0.32}, {1.12, 1.22, 1.32}));
+    return d;
+}
+
+// Redraws as a widget layer does: the view's drawing, then its own.
+class counting_time_frame : public TFr_Time {
+public:
+    using TFr_Time::TFr_Time;
+    void refresh() override {
+        TFr_Time::refresh();
+        ++refreshes;
+    }
+    int refreshes = 0;
+};
+
+TEST(TimeFrame, PlotsTwoMarkerSeriesUnderTheirTitles) {
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection, "BuiltinGraph2");
+    EXPECT_EQ(plot.title, "Time Plot");
+    ASSERT_EQ(plot.channels.size(), 2u);
+    EXPECT_EQ(plot.channels[0].title, "Absorption");
+    EXPECT_EQ(plot.channels[0].style, ui::channel_style::markers);
+    EXPECT_EQ(plot.channels[0].colour, recording_plot::palette[0]);  // the plot's own choice
+    EXPECT_EQ(plot.channels[1].title, "Attenuation");
+    EXPECT_EQ(plot.channels[1].style, ui::channel_style::markers);
+    EXPECT_EQ(plot.channels[1].colour, ui::blue);
+    EXPECT_TRUE(plot.select_button);
+    EXPECT_TRUE(plot.cursor_button);
+    EXPECT_FALSE(frame.B_Grab.Visible);
+    EXPECT_TRUE(frame.CB_Sync.Checked);
+    EXPECT_EQ(frame.name(), "BuiltinGraph2");
+}
+
+TEST(TimeFrame, DrawsEveryRecordAtItsTimeForTheChosenChannels) {
+    HYP_Data d = three_records();
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    EXPECT_EQ(plot.channels[0].points, (points{{0.0, 0.10}, {250.0, 0.11}, {500.0, 0.12}}));
+    EXPECT_EQ(plot.channels[1].points, (points{{0.0, 1.10}, {250.0, 1.11}, {500.0, 1.12}}));
+
+    frame.CB_Sync.Checked = false;
+    frame.SB_awl.Position = 2;
+    frame.SB_awlChange();
+    frame.SB_cwl.Position = 1;
+    frame.SB_cwlChange();
+    EXPECT_EQ(plot.channels[0].points, (points{{0.0, 0.30}, {250.0, 0.31}, {500.0, 0.32}}));
+    EXPECT_EQ(plot.channels[1].points, (points{{0.0, 1.20}, {250.0, 1.21}, {500.0, 1.22}}));
+    EXPECT_EQ(frame.L_awl.Caption, "A wavelength: 600.0");
+    EXPECT_EQ(frame.L_cwl.Caption, "C wavelength: 500.0");
+
+    // A record arriving during acquisition is drawn by the next refresh; the
+    // chosen channels stay.
+    d.append_record(testing::record(750.0, {0.13, 0.23, 0.33}, {1.13, 1.23, 1.33}));
+    frame.refresh();
+    EXPECT_EQ(plot.channels[0].points, (points{{0.0, 0.30}, {250.0, 0.31}, {500.0, 0.32}, {750.0, 0.33}}));
+    EXPECT_EQ(plot.channels[1].points, (points{{0.0, 1.20}, {250.0, 1.21}, {500.0, 1.22}, {750.0, 1.23}}));
+}
+
+TEST(TimeFrame, AttachingRecordsStartsAtTheFirstChannelsAndFitsBothAxes) {
+    HYP_Data d = three_records();
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.SB_awl.Position = 2;  // left from a data set attached before
+    frame.SB_cwl.Position = 2;
+    frame.attach_data(&d);
+    EXPECT_EQ(frame.SB_awl.Max, 2);
+    EXPECT_EQ(frame.SB_cwl.Max, 2);
+    EXPECT_EQ(frame.SB_awl.Position, 0);
+    EXPECT_EQ(frame.SB_cwl.Position, 0);
+    EXPECT_EQ(frame.L_awl.Caption, "A wavelength: 400.0");
+    EXPECT_EQ(plot.x.zooms, 1);
+    EXPECT_EQ(plot.y.zooms, 1);
+    EXPECT_DOUBLE_EQ(plot.x.min, 0.0);  // the times 0 to 500 ms
+    EXPECT_DOUBLE_EQ(plot.x.span, 500.0);
+    EXPECT_DOUBLE_EQ(plot.y.min, 0.10);  // the values 0.10 to 1.12
+    EXPECT_DOUBLE_EQ(plot.y.span, 1.02);
+    EXPECT_EQ(plot.x.tracking, ui::axis_tracking::smooth_scrolling);
+    EXPECT_EQ(plot.y.tracking, ui::axis_tracking::min_max_scaling);
+
+    // Redrawing keeps the positions and zooms nothing.
+    frame.SB_awl.Position = 1;
+    frame.SB_awlChange();
+    frame.refresh();
+    EXPECT_EQ(frame.SB_awl.Position, 1);
+    EXPECT_EQ(frame.SB_cwl.Position, 1);
+    EXPECT_EQ(plot.x.zooms, 1);
+    EXPECT_EQ(plot.y.zooms, 1);
+}
+
+TEST(TimeFrame, WavelengthsWithoutRecordsSetTheRangesAndDrawNothing) {
+    HYP_Data d = testing::data_set_with({412.0, 440.0, 488.0, 510.0});
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    plot.x.set_min(123.0);  // a drawing of another data set
+    plot.y.set_span(7.0);
+    frame.attach_data(&d);
+    frame.refresh();
+    EXPECT_EQ(frame.SB_awl.Max, 3);
+    EXPECT_EQ(frame.SB_cwl.Max, 3);
+    EXPECT_TRUE(plot.channels[0].points.empty());
+    EXPECT_TRUE(plot.channels[1].points.empty());
+    EXPECT_DOUBLE_EQ(plot.x.min, 0.0);
+    EXPECT_DOUBLE_EQ(plot.x.span, 20000.0);
+    EXPECT_DOUBLE_EQ(plot.y.min, 0.0);
+    EXPECT_DOUBLE_EQ(plot.y.span, 0.1);
+    EXPECT_EQ(plot.x.zooms + plot.y.zooms, 0);
+    EXPECT_EQ(frame.L_awl.Caption, "");
+}
+
+TEST(TimeFrame, NothingHappensWithoutDataOrRecords) {
+    HYP_Data empty;  // neither wavelengths nor records
+    HYP_Data no_records = testing::data_set_with({412.0, 440.0});
+    for (HYP_Data* d : {static_cast<HYP_Data*>(nullptr), &empty, &no_records}) {
+        SCOPED_TRACE(d == nullptr ? "no data set" : d == &empty ? "empty data set" : "no records");
+        recording_plot plot;
+        recording_selection selection;
+        counting_time_frame frame(plot, selection);
+        frame.attach_data(d);
+        frame.refresh();
+        frame.SB_awl.Position = 1;
+        frame.SB_awlChange();
+        plot.click(0, 0);
+        plot.cursors[0] = 0.0;
+        plot.cursors[1] = 100.0;
+        frame.B_GrabClick();
+        EXPECT_TRUE(plot.channels[0].points.empty());
+        EXPECT_TRUE(plot.channels[1].points.empty());
+        EXPECT_TRUE(selection.lines.empty());
+        EXPECT_TRUE(selection.ranges.empty());
+        EXPECT_DOUBLE_EQ(plot.x.span, 20000.0);
+        EXPECT_DOUBLE_EQ(plot.y.span, 0.1);
+    }
+}
+
+TEST(TimeFrame, MovingOneWavelengthSelectorMovesTheOtherToTheNearestWavelength) {
+    const std::vector<double> nine = {412.0, 440.0, 488.0, 510.0, 532.0, 555.0, 650.0, 676.0, 715.0};
+    const std::vector<double> a_offset = {400.2, 404.5, 408.9, 413.1};
+    const std::vector<double> c_offset = {401.0, 405.3, 409.6, 414.0};
+    const std::vector<double> c_shifted = {398.0, 402.0, 406.5, 411.2};
+    struct {
+        const char* name;
+        std::vector<double> a_wl, c_wl;
+        bool sync;
+        bool move_a;  // else SB_cwl is moved
+        int to;
+        int a_position, c_position;
+        const char* a_label;
+        const char* c_label;
+    } const cases[] = {
+        {"nine-channel: the same index", nine, nine, true, true, 5, 5, 5, "A wavelength: 555.0",
+         "C wavelength: 555.0"},
+        {"offset lists: c follows a", a_offset, c_offset, true, true, 1, 1, 1, "A wavelength: 404.5",
+         "C wavelength: 405.3"},
+        // 402.0 is nearest 400.2; 400.2 is nearest 402.0 again: the exchange stops.
+        {"shifted lists: a follows c", a_offset, c_shifted, true, false, 1, 0, 1, "A wavelength: 400.2",
+         "C wavelength: 402.0"},
+        // 408.9 is nearest 411.2 (2.3 away), which is nearer 413.1 (1.9), whose
+        // nearest is 411.2 again.
+        {"shifted lists: the exchange moves a on", a_offset, c_shifted, true, true, 2, 3, 3, "A wavelength: 413.1",
+         "C wavelength: 411.2"},
+        {"not synchronized", a_offset, c_shifted, false, true, 2, 2, 0, "A wavelength: 408.9",
+         "C wavelength: 398.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = testing::data_set_with_lists(c.a_wl, c.c_wl);
+        d.append_record(testing::flat_record(0.0, c.a_wl.size()));
+        recording_plot plot;
+        recording_selection selection;
+        counting_time_frame frame(plot, selection);
+        frame.attach_data(&d);
+        frame.CB_Sync.Checked = c.sync;
+        frame.refreshes = 0;
+        if (c.move_a) {
+            frame.SB_awl.Position = c.to;
+            frame.SB_awlChange();
+        } else {
+            frame.SB_cwl.Position = c.to;
+            frame.SB_cwlChange();
+        }
+        EXPECT_EQ(frame.SB_awl.Position, c.a_position);
+        EXPECT_EQ(frame.SB_cwl.Position, c.c_position);
+        EXPECT_EQ(frame.L_awl.Caption, c.a_label);
+        EXPECT_EQ(frame.L_cwl.Caption, c.c_label);
+        EXPECT_EQ(frame.refreshes, 1);
+    }
+}
+
+TEST(TimeFrame, WavelengthLabelsAreAtLeastFourCharactersWithAPointWhateverTheLocale) {
+    const testing::comma_decimal_locale comma;
+    HYP_Data d = testing::data_set_with_lists({3.14, 412.36}, {9.96, 1412.0});
+    d.append_record(testing::flat_record(0.0, 2));
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.CB_Sync.Checked = false;
+    frame.attach_data(&d);
+    EXPECT_EQ(frame.L_awl.Caption, "A wavelength:  3.1");
+    EXPECT_EQ(frame.L_cwl.Caption, "C wavelength: 10.0");
+    frame.SB_awl.Position = 1;
+    frame.SB_awlChange();
+    frame.SB_cwl.Position = 1;
+    frame.SB_cwlChange();
+    EXPECT_EQ(frame.L_awl.Caption, "A wavelength: 412.4");
+    EXPECT_EQ(frame.L_cwl.Caption, "C wavelength: 1412.0");
+}
+
+TEST(TimeFrame, ClickingAPointPicksItsRecordFromItsChannel) {
+    HYP_Data d = three_records();
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    plot.click(0, 2);
+    plot.click(1, 0);
+    plot.click(1, 3);   // no such record
+    plot.click(0, -1);  // no such record
+    EXPECT_EQ(selection.lines, (std::vector<recording_selection::picked_line>{{true, 2}, {false, 0}}));
+    EXPECT_TRUE(selection.ranges.empty());
+}
+
+TEST(TimeFrame, GrabPicksTheRecordsNearestTheTwoCursors) {
+    // Records at 0, 100, 200, 300 and 400 ms.
+    HYP_Data d = testing::data_set_with({412.0});
+    for (double t : {0.0, 100.0, 200.0, 300.0, 400.0}) d.append_record(testing::flat_record(t, 1));
+    struct {
+        const char* name;
+        double cursor0, cursor1;
+        int first, last;
+    } const cases[] = {
+        {"in order", 90.0, 310.0, 1, 3},
+        {"cursors swapped", 390.7, 105.0, 1, 4},
+        {"both nearest one record", 190.0, 240.0, 2, 2},
+        {"first cursor nearest record 0", 10.0, 260.0, 0, 3},
+        {"second cursor nearest record 0", 330.0, 20.0, 0, 3},
+        // 150.9 ms is cut to 150, as near 100 as 200: the earlier record.
+        {"cut toward zero, tie to the earlier", 150.9, 400.0, 1, 4},
+        {"before the first record", -50.9, 60.0, 0, 1},
+        {"far beyond the last record", 1.0e12, -1.0e12, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording_plot plot;
+        recording_selection selection;
+        TFr_Time frame(plot, selection);
+        frame.attach_data(&d);
+        plot.cursors[0] = c.cursor0;
+        plot.cursors[1] = c.cursor1;
+        frame.B_GrabClick();
+        EXPECT_EQ(selection.ranges, (std::vector<recording_selection::grabbed_range>{{true, c.first, c.last}}));
+        EXPECT_TRUE(selection.lines.empty());
+    }
+}
+
+TEST(TimeFrame, GrabIsOfferedExactlyInCursorMode) {
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    plot.cursor_mode_on = true;
+    plot.update_cursors();
+    EXPECT_TRUE(frame.B_Grab.Visible);
+    plot.cursor_mode_on = false;
+    plot.update_cursors();
+    EXPECT_FALSE(frame.B_Grab.Visible);
+}
+
+TEST(TimeFrame, LiveModeLeavesCursorsAndSelectionToBrowsing) {
+    HYP_Data d = three_records();
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    plot.cursor_mode_on = true;
+    plot.update_cursors();
+
+    frame.set_live(true);
+    EXPECT_FALSE(plot.cursor_mode_on);
+    EXPECT_FALSE(plot.select_button);
+    EXPECT_FALSE(plot.cursor_button);
+    EXPECT_FALSE(frame.B_Grab.Visible);
+    EXPECT_EQ(plot.resumes, 1);
+    plot.click(1, 1);  // points are picked in both modes
+    EXPECT_EQ(selection.lines, (std::vector<recording_selection::picked_line>{{false, 1}}));
+
+    frame.set_live(false);
+    EXPECT_TRUE(plot.select_button);
+    EXPECT_TRUE(plot.cursor_button);
+    EXPECT_FALSE(frame.B_Grab.Visible);  // until cursor mode is switched on again
+    EXPECT_EQ(plot.resumes, 1);
+    plot.cursor_mode_on = true;
+    plot.update_cursors();
+    EXPECT_TRUE(frame.B_Grab.Visible);
+}
+
+TEST(TimeFrame, APlotOutlivingItsFrameNoLongerCallsIt) {
+    HYP_Data d = three_records();
+    recording_plot plot;
+    recording_selection selection;
+    {
+        TFr_Time frame(plot, selection);
+        frame.attach_data(&d);
+    }
+    plot.click(0, 1);
+    plot.update_cursors();
+    EXPECT_TRUE(selection.lines.empty());
+}
+
+}  // namespace
+}  // namespace brinmar
