@@ -100,7 +100,7 @@ void acquisition_session::B_StartClick() {
     const std::string device_path = main_.RealTime.E_Device.Text;
 
     try {
-        data = std::make_unique<HYP_Data>();
+        data = main_.new_data_set();
         const bool nine_channel = device_file_model(device_path) == 0;
         reader.reset();
         auto status = ui_.make_status ? ui_.make_status() : std::make_unique<ACR_Helper>();

@@ -77,7 +77,7 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
 
     settings = std::make_unique<reg>();
     reader = std::make_unique<parent_reader>();
-    data = std::make_unique<HYP_Data>();
+    data = new_data_set();
     have_data = false;
     ctd_file_loaded = false;
 
@@ -184,6 +184,25 @@ void TF_Main::B_DeviceClick() {
     RealTime.E_Device.Text = *chosen;
     settings->devfile = *chosen;
     save_settings();
+}
+
+namespace {
+
+// Hands the data set's progress texts to the toolkit's progress report.
+class progress_helper : public GenHelper {
+public:
+    explicit progress_helper(ui::progress_report& report) : report_(report) {}
+    void progress(const std::string& text) override { report_.show_progress(text, -1.0); }
+
+private:
+    ui::progress_report& report_;
+};
+
+}  // namespace
+
+std::unique_ptr<HYP_Data> TF_Main::new_data_set() const {
+    if (!ui_.progress) return std::make_unique<HYP_Data>();
+    return std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress));
 }
 
 void TF_Main::UD_PortClick(int position) {

@@ -18,6 +18,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/controls.h"
 #include "ui/message_box.h"
+#include "ui/progress_report.h"
 #include "ui/settings_store.h"
 #include "ui/text_sink.h"
 #include "views/parent_frame.h"
@@ -41,6 +42,8 @@ struct main_window_toolkit {
     ui::text_sink& caption;              // the window's caption
     ui::text_sink& status_line;          // the hint of the menu item under the pointer
     ui::text_sink& L_Clock;              // the clock label of the acquisition tab
+    // Long reads, writes and imports show their progress here; null: nowhere.
+    ui::progress_report* progress = nullptr;
 };
 
 // The acquisition tab.
@@ -125,6 +128,10 @@ public:
     // registered frame. Later calls do nothing. The frames stay owned by the
     // caller and must outlive the window.
     void FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_series, TFr_ParentFrame& selected_data);
+
+    // An empty data set whose progress texts reach the toolkit's progress
+    // report.
+    std::unique_ptr<HYP_Data> new_data_set() const;
 
     // Appends `frame` (non-owning) to `frames`; frames are never removed.
     void register_frame(TFr_ParentFrame& frame);

@@ -67,7 +67,7 @@ void post_processing_commands::B_OpenHYPClick() {
         ui_.message_boxes.show(text, title, ui::button::ok);
     };
     try {
-        main_.data = std::make_unique<HYP_Data>();
+        main_.data = main_.new_data_set();
         main_.data->load_file(*path, false);
     } catch (const failure& e) {
         fail(e.what(), "Error Opening File");
@@ -220,7 +220,12 @@ void post_processing_commands::M_OpenBinaryClick() {
     // reader may still hold the raw bytes of an acquisition nobody has saved.
     main_.active_tab = TF_Main::acquisition_tab;
     try {
-        main_.reader = import_raw_capture(device_path, *path, data);
+        import_progress progress;
+        if (ui_.progress)
+            progress = [report = ui_.progress](std::size_t done, std::size_t total) {
+                report->show_progress("Reading the raw capture", total == 0 ? 1.0 : double(done) / double(total));
+            };
+        main_.reader = import_raw_capture(device_path, *path, data, progress);
     } catch (const failure& e) {
         // Every other failure (the device file's, the decoder's) is the
         // default report's.

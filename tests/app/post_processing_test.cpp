@@ -125,13 +125,15 @@ protected:
         fakes::manual_clock clock{1268921109};  // 2010-03-18 14:05:09 UTC
         fakes::recording_failure_report failures;
         fakes::recording_text_sink caption, status_line, clock_label;
+        fakes::recording_progress_report progress;
     } ui;
     std::vector<std::string> log;
     fakes::recording_frame spectral{"spectral", log};
     fakes::recording_frame time_series{"time", log};
     fakes::recording_frame selected_data{"data", log};
     main_window_toolkit toolkit{boxes,       ui.open_dialog, ui.save_dialog,  store,         ui.clock,
-                                ui.failures, ui.caption,     ui.status_line, ui.clock_label};
+                                ui.failures, ui.caption,     ui.status_line, ui.clock_label,
+                                &ui.progress};
     TF_Main main{toolkit};
     bool activated = activate();
     TF_LoadCTD chooser{*main.settings, store, boxes};
@@ -524,6 +526,20 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         EXPECT_TRUE(boxes.showings.empty());
         EXPECT_TRUE(ui.failures.reports.empty());
     }
+}
+
+TEST_F(PostProcessing, LongWorkShowsItsProgress) {
+    open_data_file(hyp_data_file());
+    ASSERT_FALSE(ui.progress.steps.empty()) << "opening a data file";
+    EXPECT_LT(ui.progress.steps.back().fraction, 0.0) << "a text file's length in lines is not known";
+
+    ui.progress.steps.clear();
+    main.RealTime.E_Device.Text = hyp_dev;
+    ui.open_dialog.answers.push_back(hyp_bin);
+    EXPECT_TRUE(main.run_menu_item("M_OpenBinary"));
+    ASSERT_FALSE(ui.progress.steps.empty()) << "importing a raw capture";
+    EXPECT_EQ(ui.progress.steps.back().text, "Reading the raw capture");
+    EXPECT_EQ(ui.progress.steps.back().fraction, 1.0);
 }
 
 TEST_F(PostProcessing, ImportFailuresShowTheirBoxes) {

@@ -19,7 +19,7 @@ protected:
     explicit window_fakes(std::time_t clock_start) : clock(clock_start) {}
 
     main_window_toolkit toolkit() {
-        return {boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label};
+        return {boxes, open_dialog, save_dialog, store, clock, failures, caption, status_line, clock_label, &progress};
     }
 
     memory_settings_store store;
@@ -27,6 +27,7 @@ protected:
     scripted_open_file_dialog open_dialog;
     scripted_save_file_dialog save_dialog;
     manual_clock clock;
+    recording_progress_report progress;
     recording_failure_report failures;
     recording_text_sink caption, status_line, clock_label;
     std::vector<std::string> log;

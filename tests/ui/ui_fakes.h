@@ -18,6 +18,7 @@
 #include "ui/failure_report.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/progress_report.h"
 #include "ui/settings_store.h"
 #include "ui/text_sink.h"
 
@@ -176,6 +177,17 @@ class recording_failure_report : public ui::failure_report {
 public:
     std::vector<std::string> reports;
     void report(const std::string& text) override { reports.push_back(text); }
+};
+
+// The progress report of long work, remembering each step.
+class recording_progress_report : public ui::progress_report {
+public:
+    struct step {
+        std::string text;
+        double fraction;
+    };
+    std::vector<step> steps;
+    void show_progress(const std::string& text, double fraction) override { steps.push_back({text, fraction}); }
 };
 
 }  // namespace brinmar::fakes
