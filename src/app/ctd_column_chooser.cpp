@@ -69,8 +69,12 @@ void TF_LoadCTD::FormShow() {
     std::ifstream in(file_name, std::ios::binary);
     if (!in) throw failure("Unable to open file.");
     std::string piece;
+    lines_from_file_ = 0;
     for (std::size_t i = 0; i < preview_lines; ++i) {
-        if (!read_piece(in, piece, preview_line_chars)) piece.clear();
+        if (read_piece(in, piece, preview_line_chars))
+            ++lines_from_file_;
+        else
+            piece.clear();
         RichEdit1.push_back(piece);
     }
 }
@@ -81,8 +85,11 @@ void TF_LoadCTD::B_OKClick() {
     temp_col = column_number(E_tempcol);
     saln_col = column_number(E_salncol);
 
-    // The 99th line, far enough into the file to be past any header.
-    constexpr std::size_t counted_line = preview_lines - 2;
+    // The 99th line, far enough into the file to be past any header; a file
+    // that ends before it has its last line counted, since counting the
+    // padding would leave only column 1 for every short cast.
+    std::size_t counted_line = preview_lines - 2;
+    if (lines_from_file_ > 0 && lines_from_file_ <= counted_line) counted_line = lines_from_file_ - 1;
     const unsigned n = column_count(counted_line < RichEdit1.size() ? std::string_view(RichEdit1[counted_line])
                                                                      : std::string_view());
 

@@ -69,7 +69,7 @@ public:
     // Reads the edits as column numbers (the leading decimal number, 0 when
     // there is none; a negative number gives a very large one) and checks them
     // against N, the column_count of the 99th line read (the second-to-last
-    // of the preview). A column is invalid when it is 0 or above N. When one
+    // of the preview), or of the last line of a file that ends before it. A column is invalid when it is 0 or above N. When one
     // is, shows "The <name> column has an invalid value.  I find only <N>
     // columns." with the default title and an OK button, naming the last
     // invalid one in the order Temperature, Pressure, Salinity, Time, and the
@@ -89,6 +89,7 @@ private:
     reg& settings_;
     ui::settings_store& store_;
     ui::message_boxes& boxes_;
+    std::size_t lines_from_file_ = 0;  // preview lines the last showing read from the file
 };
 
 }  // namespace brinmar

@@ -158,15 +158,25 @@ TEST_F(CtdColumnChooser, TheNinetyNinthLineIsTheOneCounted) {
     EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 4));
 }
 
-TEST_F(CtdColumnChooser, AShortFileLeavesOnlyColumnOne) {
-    choose("1 2 3 4 5\n1 2 3 4 5\n", "1", "2", "3", "5");
-    ASSERT_EQ(boxes.showings.size(), 1u);
-    EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 1));
-
-    dialog.E_prescol = dialog.E_tempcol = dialog.E_salncol = "1";
-    dialog.B_OKClick();
+TEST_F(CtdColumnChooser, AFileEndingBeforeTheNinetyNinthLineHasItsLastLineCounted) {
+    choose("time pres temp\n1 2 3 4 5\n1 2 3 4 5\n", "1", "2", "3", "5");
     EXPECT_EQ(dialog.ModalResult(), mr_ok);
-    EXPECT_EQ(columns_of(settings), (columns{1, 1, 1, 1}));
+    EXPECT_EQ(columns_of(settings), (columns{1, 2, 3, 5}));
+
+    choose("time pres temp\n1 2 3 4 5\n1 2 3 4 5\n", "1", "2", "3", "6");
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 5));
+
+    // 99 lines: the last line is the 99th, counted either way.
+    boxes.showings.clear();
+    choose(repeated("a b\n", 98) + "a b c d\n", "1", "2", "3", "5");
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 4));
+
+    boxes.showings.clear();
+    choose("", "1", "1", "1", "2");
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 1)) << "an empty file: one empty line";
 }
 
 TEST_F(CtdColumnChooser, ThePreviewHoldsTheFirstHundredLinesPaddedWithEmptyOnes) {
