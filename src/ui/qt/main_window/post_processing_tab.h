@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace brinmar::qt {
+
+// The "Post Processing" tab: its widgets, laid out, named after the controls
+// they stand for. It holds no behaviour; the main form binds it to the model.
+class post_processing_tab : public QWidget {
+public:
+    explicit post_processing_tab(QWidget* parent = nullptr);
+
+    QPushButton* B_LoadData;  // "Load ac Data"
+    QLineEdit* E_File;
+    QLabel* L_Unsaved;        // hidden
+
+    QGroupBox* P_Water;       // shown by "Show Water Corrections"
+    QPushButton* B_LoadWater;
+    QLineEdit* E_Water;
+    QLabel* L_WaterTemp;
+    QCheckBox* CB_Water;      // "Apply Water Calibration"
+
+    QPushButton* B_LoadCTD;   // bound to "Load CTD Data"
+    QLineEdit* E_CTDFile;
+    QCheckBox* CB_Temp;
+    QComboBox* PD_TempSource;
+    QLineEdit* E_Temp;
+    QCheckBox* CB_Saln;
+    QComboBox* PD_SalnSource;
+    QLineEdit* E_Saln;
+    QCheckBox* CB_Scat;       // "Scattering Correction"
+    QComboBox* PD_Scattering;
+    QToolButton* B_ScatteringHelp;
+    QLineEdit* E_ScatWL;
+    QToolButton* UpDown1_Up;
+    QToolButton* UpDown1_Down;
+
+    QPushButton* B_SavePost;  // "Save"
+};
+
+}  // namespace brinmar::qt

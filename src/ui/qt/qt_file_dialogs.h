@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "ui/file_dialogs.h"
+
+class QWidget;
+
+namespace brinmar::qt {
+
+// The file dialogs on QFileDialog (Qt's own dialog rather than the
+// platform's, so that filters, the hiding of read-only files and the
+// overwrite question behave the same everywhere). Each dialog object keeps
+// the folder it last showed; a proposed bare name opens there.
+class qt_open_file_dialog : public ui::open_file_dialog {
+public:
+    explicit qt_open_file_dialog(QWidget* parent = nullptr) : parent_(parent) {}
+
+protected:
+    std::optional<std::string> ask(const std::string& title, const std::string& filter,
+                                   const std::string& file_name) override;
+
+private:
+    QWidget* parent_;
+    QString folder_;
+};
+
+// Asks "<name> already exists." and "Do you want to replace it?" on two
+// lines (title "Confirm Save As") before an existing file is chosen; "No"
+// cancels the whole dialog. Read-only files are not listed.
+class qt_save_file_dialog : public ui::save_file_dialog {
+public:
+    explicit qt_save_file_dialog(QWidget* parent = nullptr) : parent_(parent) {}
+
+protected:
+    std::optional<std::string> ask(const std::string& title, const std::string& filter,
+                                   const std::string& file_name) override;
+
+private:
+    QWidget* parent_;
+    QString folder_;
+};
+
+class qt_folder_chooser : public ui::folder_chooser {
+public:
+    explicit qt_folder_chooser(QWidget* parent = nullptr) : parent_(parent) {}
+
+    std::optional<std::string> choose(const std::string& title, const std::string& start_folder) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace brinmar::qt

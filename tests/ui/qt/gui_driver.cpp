@@ -1,0 +1,16 @@
+#include "gui_driver.h"
+
+#include <QDir>
+#include <QPixmap>
+
+namespace brinmar::testing {
+
+std::string save_screenshot(QWidget& widget, const std::string& name) {
+    const QString folder = QStringLiteral(BRINMAR_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + '/' + QString::fromStdString(name) + QStringLiteral(".png");
+    EXPECT_TRUE(widget.grab().save(path, "PNG")) << path.toStdString();
+    return path.toStdString();
+}
+
+}  // namespace brinmar::testing

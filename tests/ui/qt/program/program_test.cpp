@@ -1,0 +1,242 @@
+// The program as a user meets it: real windows on the offscreen platform,
+// real files, and brinmar-sim on a pseudo-terminal behind the real serial
+// link, driven by the real timers.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/data_set.h"
+#include "data/raw_capture_import.h"
+#include "gui_driver.h"
+#include "scratch_directory.h"
+#include "sim_process.h"
+#include "ui/qt/main_window/acquisition_tab.h"
+#include "ui/qt/main_window/main_form.h"
+#include "ui/qt/main_window/post_processing_tab.h"
+#include "ui/qt/program/program.h"
+#include "ui/qt/qt_plot.h"
+#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/time_view.h"
+
+namespace brinmar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::scratch_directory;
+using testing::sim_process;
+
+const std::string examples = BRINMAR_EXAMPLES_DIR;
+const std::string hyp_dev = examples + "/hyp_example.dev";
+const std::string hyp_bin = examples + "/hyp_example.bin";
+
+// Runs `act` on the modal window of type Window once one shows, looking
+// every 50 ms for up to `seconds`: a window that an acquisition tick opens
+// comes some ticks after the test asked for it.
+template <typename Window>
+void when_shown_within(std::function<void(Window&)> act, int seconds) {
+    auto attempts = std::make_shared<int>(seconds * 20);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act = std::move(act), attempts, poll] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (window != nullptr && window->isVisible()) {
+            act(*window);
+            *poll = nullptr;  // breaks the cycle
+        } else if (--*attempts > 0) {
+            QTimer::singleShot(50, *poll);
+        } else {
+            ADD_FAILURE() << "the expected modal window did not show";
+            *poll = nullptr;
+        }
+    };
+    QTimer::singleShot(50, *poll);
+}
+
+// The points a view's channel holds.
+int point_count(qt::qt_plot& plot, int channel) {
+    auto* plottable = &plot.channel_plottable(channel);
+    if (auto* graph = qobject_cast<QCPGraph*>(plottable)) return graph->data()->size();
+    if (auto* curve = qobject_cast<QCPCurve*>(plottable)) return curve->data()->size();
+    return -1;
+}
+
+class Program : public ::testing::Test {
+protected:
+    Program() {
+        // Settings of the test's own, never the user's.
+        setenv("BRINMAR_SETTINGS", dir.path("brinmar.ini").c_str(), 1);
+    }
+
+    QAction* menu_item(const char* name) { return app->form().menu_action(name); }
+
+    scratch_directory dir;
+    std::unique_ptr<qt::program> app;
+};
+
+TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+
+    EXPECT_EQ(form.windowTitle(), "Brinmar");
+    ASSERT_EQ(form.PageControl1->count(), 2);
+    EXPECT_EQ(form.PageControl1->tabText(0), "Data Acquisition");
+    EXPECT_EQ(form.PageControl1->tabText(1), "Post Processing");
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+
+    std::vector<QString> menus;
+    for (auto* action : form.menuBar()->actions()) menus.push_back(action->text());
+    EXPECT_EQ(menus, (std::vector<QString>{"&File", "Options", "Graphs", "About"}));
+
+    struct item_case {
+        const char* name;
+        QString text;
+        QString shortcut;
+        bool visible;
+        bool enabled;
+    };
+    const item_case items[] = {
+        {"M_OpenData", "&Open ac File For Post Processing", "Ctrl+O", true, true},
+        {"M_LoadCTD", "Load CTD Data", "", true, false},
+        {"M_Start", "Start Acquisition", "F1", true, true},
+        {"M_Stop", "Stop Acquisition and Save", "F2", true, false},
+        {"M_SaveWCorrections", "Save With Corrected Data From Device", "", false, true},
+        {"M_Exit", "Exit", "Ctrl+X", true, true},
+        {"M_AutoTemp", "Automatically update temperature", "", false, true},
+        {"M_Sealook", "Sealook Mode", "", false, true},
+        {"SetSchedule1", "Set Schedule...", "", false, true},
+        {"M_Depth", "Plot Depth", "", true, false},
+        {"PlotSpectra1", "Plot Spectrum", "", true, true},
+        {"M_Reference", "Plot Reference Spectra (flt only)", "", false, false},
+        {"M_ScatteringHelp", QString::fromUtf8("Scattering corrections\u2026"), "", true, true},
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.name);
+        auto* action = menu_item(c.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_EQ(action->shortcut().toString(), c.shortcut);
+        EXPECT_EQ(action->isVisible(), c.visible);
+        // Qt counts a hidden action as disabled, whatever its command says.
+        if (c.visible) {
+            EXPECT_EQ(action->isEnabled(), c.enabled);
+        }
+    }
+
+    EXPECT_TRUE(form.RealTime->B_Start->isEnabled());
+    EXPECT_FALSE(form.RealTime->B_Stop->isEnabled());
+    EXPECT_FALSE(form.B_PlotDepth->isEnabled());
+    EXPECT_TRUE(form.B_PlotTime->isEnabled());
+    EXPECT_FALSE(form.PostProcess->B_LoadWater->isEnabled());
+    EXPECT_FALSE(form.PostProcess->B_LoadCTD->isEnabled());
+    EXPECT_EQ(form.PostProcess->E_File->text(), "(no file loaded)");
+    EXPECT_EQ(form.RealTime->PD_Scattering->currentText(), "Baseline Correction");
+    EXPECT_EQ(form.RealTime->UD_Port->value(), 1);
+
+    // Every control keeps the name it is known by.
+    for (const char* name : {"PageControl1", "E_Device", "B_Device", "UD_Port", "CB_Temp", "CB_Saln", "CB_Scat",
+                             "PD_Scattering", "E_ScatWL", "E_Temp", "E_Saln", "L_Clock", "L_TimeStamp", "L_Serial",
+                             "L_FacCalTemp", "L_Progress", "L_InternalTemp", "L_ExternalTemp", "L_DevFileTempCal",
+                             "L_SizeOfFile", "E_File", "E_CTDFile", "PD_TempSource", "PD_SalnSource", "B_SavePost",
+                             "B_LoadWater", "CB_Water", "BuiltinGraph1", "BuiltinGraph2"})
+        EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+}
+
+TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const std::string path = dir.path("cast1.dat");
+    decoded.write_raw_text(path);
+    const int records = static_cast<int>(decoded.records.size());
+
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+
+    EXPECT_EQ(form.PostProcess->E_File->text().toStdString(), path);
+    EXPECT_EQ(form.windowTitle().toStdString(), path);
+    EXPECT_TRUE(form.PostProcess->B_LoadCTD->isEnabled());
+    EXPECT_TRUE(form.PostProcess->B_LoadWater->isEnabled());
+    EXPECT_EQ(point_count(app->time_series().plot(), 0), records);
+    EXPECT_EQ(point_count(app->time_series().plot(), 1), records);
+    EXPECT_EQ(app->form().findChild<QLabel*>("L_xofxxx")->text(),
+              QString("Line number 1 of %1").arg(records));
+}
+
+TEST_F(Program, PlotTimeTwiceOpensTwoWindows) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    menu_item("M_Time")->trigger();
+    menu_item("M_Time")->trigger();
+
+    QStringList shown;
+    for (auto* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName().startsWith("TimeWindow")) shown << window->objectName();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"TimeWindow0", "TimeWindow1"}));
+}
+
+TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
+    sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20"});
+    const auto port = sim.first_line(5s);
+    ASSERT_TRUE(port.has_value()) << sim.errors();
+
+    qt::program_options options;
+    options.devfile = hyp_dev;
+    options.port = *port;
+    app = std::make_unique<qt::program>(options);
+    app->show();
+    auto& form = app->form();
+
+    // The continuous-save question comes once the meter has been recognised;
+    // this run saves nothing.
+    when_shown_within<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }, 20);
+    QTest::mouseClick(form.RealTime->B_Start, Qt::LeftButton);
+    EXPECT_FALSE(form.RealTime->B_Start->isEnabled());
+    EXPECT_TRUE(form.RealTime->B_Stop->isEnabled());
+    EXPECT_FALSE(form.PageControl1->isTabEnabled(1));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().data->records.size() >= 20; }, 30000))
+        << app->main().data->records.size() << " records";
+    QTest::qWait(300);  // the tick after the last records draws them
+    const int records = static_cast<int>(app->main().data->records.size());
+    EXPECT_GE(point_count(app->time_series().plot(), 0), records - 2);
+    EXPECT_FALSE(form.RealTime->L_Serial->text().isEmpty());
+    EXPECT_FALSE(form.RealTime->L_TimeStamp->text().isEmpty());
+    testing::save_screenshot(form, "main_window_acquiring");
+
+    QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
+    EXPECT_TRUE(form.RealTime->B_Start->isEnabled());
+    EXPECT_FALSE(form.RealTime->B_Stop->isEnabled());
+    EXPECT_TRUE(form.PageControl1->isTabEnabled(1));
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+}
+
+}  // namespace
+}  // namespace brinmar
