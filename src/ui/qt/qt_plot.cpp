@@ -98,9 +98,17 @@ void qt_plot_axis::set_reversed(bool reversed) {
 void qt_plot_axis::track(const coordinate_bounds& points) {
     if (points.empty()) return;
     switch (tracking_) {
-        case ui::axis_tracking::min_max_scaling:
-            follow(std::min(lower_, points.lo), std::max(upper_, points.hi));
+        case ui::axis_tracking::min_max_scaling: {
+            double lo = std::min(lower_, points.lo);
+            double hi = std::max(upper_, points.hi);
+            // A range grown to take a point keeps it off the border, where
+            // half its marker would be cut away.
+            const double margin = (hi - lo) * fit_margin;
+            if (points.lo < lower_) lo -= margin;
+            if (points.hi > upper_) hi += margin;
+            follow(lo, hi);
             break;
+        }
         case ui::axis_tracking::smooth_scrolling: {
             // The newest point is the one furthest along the axis; the range
             // moves only when it has left the range.
@@ -154,6 +162,16 @@ qt_plot::qt_plot(QWidget* parent) : QWidget(parent) {
     custom_->legend->setFont(legend_font);
     custom_->legend->setBrush(QColor(255, 255, 255, 210));
     custom_->legend->setVisible(false);
+    // Beside the axes rather than over them: spectra rise or fall towards
+    // either corner, and a legend inside would hide some of their points.
+    auto* legend_cell = new QCPLayoutGrid;
+    custom_->plotLayout()->addElement(1, 1, legend_cell);
+    custom_->axisRect()->insetLayout()->take(custom_->legend);
+    legend_cell->addElement(0, 0, custom_->legend);
+    legend_cell->insertRow(1);  // takes the height left below the legend
+    legend_cell->setRowStretchFactor(0, 0.001);
+    legend_cell->setMargins(QMargins(0, 0, 5, 0));
+    custom_->plotLayout()->setColumnStretchFactor(1, 0.001);
 
     for (int i = 0; i < 2; ++i) {
         auto* line = new QCPItemStraightLine(custom_);

@@ -219,10 +219,11 @@ TEST_F(plot_test, min_max_scaling_grows_to_include_every_point_and_never_shrinks
     EXPECT_RANGE(shown_y(), 0, 0.1, "inside the range");
     plot.add_point(0, 2, 0.5);
     plot.add_point(0, 3, -0.2);
-    EXPECT_RANGE(shown_y(), -0.2, 0.5, "grown both ways");
+    // -0.2 to 0.5, and 5 % of that span beyond each point that left the range.
+    EXPECT_RANGE(shown_y(), -0.235, 0.535, "grown both ways");
     plot.clear_channel(0);
     plot.add_point(0, 1, 0.01);
-    EXPECT_RANGE(shown_y(), -0.2, 0.5, "fewer points, same range");
+    EXPECT_RANGE(shown_y(), -0.235, 0.535, "fewer points, same range");
 }
 
 TEST_F(plot_test, smooth_scrolling_keeps_the_span_and_scrolls_to_the_newest_point) {

@@ -1,5 +1,7 @@
 #include "ui/qt/main_window/main_form.h"
 
+#include <chrono>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -190,7 +192,11 @@ void main_form::bind(TF_Main& main, std::function<void()> after_each_call, std::
     connect(B_PlotSpectrum, &QPushButton::clicked, this,
             [this] { run([this] { main_->run_command(action_id::A_Spectra); }); });
 
-    connect(Timer1, &QTimer::timeout, this, [this] { run([this] { main_->Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        const auto start = std::chrono::steady_clock::now();
+        run([this] { main_->Timer1Timer(); });
+        if (on_tick_timed) on_tick_timed(std::chrono::steady_clock::now() - start);
+    });
     connect(Timer2, &QTimer::timeout, this, [this] { run([this] { main_->Timer2Timer(); }); });
     Timer2->start();
     main.Timer2Timer();

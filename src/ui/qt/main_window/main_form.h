@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -71,6 +72,10 @@ public:
     QWidget* P_LowerGraph;
     QTimer* Timer1;  // 100 ms, the acquisition
     QTimer* Timer2;  // 1 s, the clock
+
+    // Called after every acquisition tick with the time the tick took,
+    // drawing included; for measurements.
+    std::function<void(std::chrono::steady_clock::duration)> on_tick_timed;
 
     // The menu items by name ("M_Start"), for tests and screenshots.
     QAction* menu_action(const std::string& name) const;
