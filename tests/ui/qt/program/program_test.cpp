@@ -34,6 +34,7 @@
 #include "ui/qt/main_window/acquisition_tab.h"
 #include "ui/qt/main_window/main_form.h"
 #include "ui/qt/main_window/post_processing_tab.h"
+#include "ui/qt/dialogs/scattering_help_window.h"
 #include "ui/qt/program/program.h"
 #include "ui/qt/qt_plot.h"
 #include "ui/qt/views/spectral_view.h"
@@ -199,6 +200,32 @@ TEST_F(Program, PlotTimeTwiceOpensTwoWindows) {
         if (window->isVisible() && window->objectName().startsWith("TimeWindow")) shown << window->objectName();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"TimeWindow0", "TimeWindow1"}));
+}
+
+TEST_F(Program, APortTypedByPathIsRememberedForTheNextStart) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto* list = app->form().RealTime->CB_PortList;
+    list->setFocus();
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), "/dev/ttyUSB3");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(app->main().settings->portname, "/dev/ttyUSB3");
+
+    app.reset();
+    app = std::make_unique<qt::program>();
+    EXPECT_EQ(app->main().settings->portname, "/dev/ttyUSB3") << "read back from the settings file";
+}
+
+TEST_F(Program, TheScatteringExplanationIsOfferedWhereAMethodIsChosen) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    menu_item("M_ScatteringHelp")->trigger();
+    EXPECT_TRUE(app->scattering_help().isVisible());
+    app->scattering_help().hide();
+
+    QTest::mouseClick(app->form().PostProcess->B_ScatteringHelp, Qt::LeftButton);
+    EXPECT_TRUE(app->scattering_help().isVisible());
 }
 
 TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
