@@ -46,12 +46,6 @@ const std::string flt_dev = BRINMAR_EXAMPLES_DIR "/flt_example.dev";
 
 constexpr std::time_t t0 = 1796260419;  // Thu Dec  3 01:13:39 2026 UTC
 
-// Closes every modal window as its close box would.
-class closing_modal_host : public modal_host {
-public:
-    void run_modal(modal_form& form) override { form.FormClose(); }
-};
-
 std::vector<std::uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -118,7 +112,7 @@ protected:
     std::time_t tenths = 0;
     std::time_t jumped = 0;  // seconds the clock was moved on beyond the ticks
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
-    closing_modal_host modal;
+    fakes::scripted_modal_host modal;
 
     TF_Main main{toolkit()};
     bool activated = activate();

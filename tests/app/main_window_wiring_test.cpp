@@ -33,12 +33,6 @@ const std::string hyp_bin = examples + "/hyp_example.bin";
 
 constexpr std::time_t t0 = 1796260419;  // Thu Dec  3 01:13:39 2026 UTC
 
-// Closes every modal window as its close box would.
-class closing_modal_host : public modal_host {
-public:
-    void run_modal(modal_form& form) override { form.FormClose(); }
-};
-
 devfile parsed(const std::string& path) {
     devfile dev;
     dev.parse(path);
@@ -83,7 +77,7 @@ protected:
 
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress;
     link_script link;
-    closing_modal_host modal;
+    fakes::scripted_modal_host modal;
     devfile meter = parsed(hyp_dev);
 
     TF_Main main{toolkit()};

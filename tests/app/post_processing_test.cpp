@@ -32,23 +32,6 @@ constexpr const char* no_records_text = "Unable to read binary file.  Do you hav
 
 using shown_box = fakes::scripted_message_boxes::shown;
 
-// Runs one scripted step per showing (the user's presses), then closes the
-// window as its close box would when no step set a result.
-class scripted_modal_host : public modal_host {
-public:
-    std::deque<std::function<void()>> steps;
-    int showings = 0;
-
-    void run_modal(modal_form& form) override {
-        ++showings;
-        if (!steps.empty()) {
-            steps.front()();
-            steps.pop_front();
-        }
-        form.FormClose();
-    }
-};
-
 bool same_records(const std::deque<hyp_data>& a, const std::deque<hyp_data>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -137,7 +120,7 @@ protected:
     TF_Main main{toolkit};
     bool activated = activate();
     TF_LoadCTD chooser{*main.settings, store, boxes};
-    scripted_modal_host modal;
+    fakes::scripted_modal_host modal;
     post_processing_commands commands{main, chooser, modal};
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "ui/failure_report.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/modal_form.h"
 #include "ui/progress_report.h"
 #include "ui/settings_store.h"
 #include "ui/text_sink.h"
@@ -188,6 +190,24 @@ public:
     };
     std::vector<step> steps;
     void show_progress(const std::string& text, double fraction) override { steps.push_back({text, fraction}); }
+};
+
+// Shows modal windows by script: one step per showing (the user's presses on
+// the window), then the close box, which leaves the result a step set or,
+// when none did, cancel.
+class scripted_modal_host : public modal_host {
+public:
+    std::deque<std::function<void()>> steps;
+    int showings = 0;
+
+    void run_modal(modal_form& form) override {
+        ++showings;
+        if (!steps.empty()) {
+            steps.front()();
+            steps.pop_front();
+        }
+        form.FormClose();
+    }
 };
 
 }  // namespace brinmar::fakes

@@ -28,23 +28,6 @@ using testing::failure_of;
 using testing::file_text;
 using testing::lines_of;
 
-// Runs one scripted step per showing (the user's presses on the dialog),
-// then closes the window as its close box would when no step set a result.
-class scripted_modal_host : public modal_host {
-public:
-    std::deque<std::function<void()>> steps;
-    int showings = 0;
-
-    void run_modal(modal_form& form) override {
-        ++showings;
-        if (!steps.empty()) {
-            steps.front()();
-            steps.pop_front();
-        }
-        form.FormClose();
-    }
-};
-
 // Record k: time 250 k + 0.25 ms; a = k, k + 1, k + 2 and c = 10 k, 10 k + 1,
 // 10 k + 2 on the three channels; merged pressure 0.5 k + 0.0625. No
 // correction is switched on, so corrected copies equal the records.
@@ -111,7 +94,7 @@ protected:
     fakes::recording_plot plot;
     fakes::scripted_save_file_dialog save_dialog;
     fakes::scripted_message_boxes boxes;
-    scripted_modal_host modal;
+    fakes::scripted_modal_host modal;
     TF_MakeWater make_water{boxes};
     list_box scattering{{"Proportional Correction", "Baseline Correction", "Percentage of b (14%)"}, 1};
     edit_box scattering_wl{"700"};
@@ -535,7 +518,7 @@ TEST(SelectedDataWindow, CloseOnlyHides) {
     fakes::recording_plot plot;
     fakes::scripted_save_file_dialog save_dialog;
     fakes::scripted_message_boxes boxes;
-    scripted_modal_host modal;
+    fakes::scripted_modal_host modal;
     TF_MakeWater make_water{boxes};
     const list_box scattering{};
     const edit_box scattering_wl{};

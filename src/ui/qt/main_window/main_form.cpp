@@ -235,6 +235,31 @@ void main_form::build_menus() {
     }
 }
 
+void main_form::apply_corrections() {
+    run([this] { main_->apply_correction_controls(); });
+}
+
+void main_form::bind_correction(QCheckBox* box, check_box& state) {
+    connect(box, &QCheckBox::clicked, this, [this, &state](bool checked) {
+        state.Checked = checked;
+        apply_corrections();
+    });
+}
+
+void main_form::bind_correction(QComboBox* list, list_box& state) {
+    connect(list, &QComboBox::activated, this, [this, &state](int index) {
+        state.ItemIndex = index;
+        apply_corrections();
+    });
+}
+
+void main_form::bind_correction(QLineEdit* edit, edit_box& state) {
+    connect(edit, &QLineEdit::textEdited, this, [this, &state](const QString& text) {
+        state.Text = to_std_string(text);
+        apply_corrections();
+    });
+}
+
 void main_form::bind_acquisition_tab() {
     auto& tab = *RealTime;
     auto& model = main_->RealTime;
@@ -260,28 +285,12 @@ void main_form::bind_acquisition_tab() {
             [this] { run([this] { main_->run_command(action_id::A_SaveWCorrections); }); });
     connect(tab.B_SaveRaw, &QPushButton::clicked, this, [this] { run([this] { main_->session().B_SaveRawClick(); }); });
 
-    const auto apply = [this] { run([this] { main_->apply_correction_controls(); }); };
-    const auto bind_check = [this, apply](QCheckBox* box, check_box& state) {
-        connect(box, &QCheckBox::clicked, this, [apply, &state](bool checked) {
-            state.Checked = checked;
-            apply();
-        });
-    };
-    bind_check(tab.CB_Temp, model.CB_Temp);
-    bind_check(tab.CB_Saln, model.CB_Saln);
-    bind_check(tab.CB_Scat, model.CB_Scat);
-    connect(tab.PD_Scattering, &QComboBox::activated, this, [apply, &model](int index) {
-        model.PD_Scattering.ItemIndex = index;
-        apply();
-    });
-    const auto bind_value = [this, apply](QLineEdit* edit, edit_box& state) {
-        connect(edit, &QLineEdit::textEdited, this, [apply, &state](const QString& text) {
-            state.Text = to_std_string(text);
-            apply();
-        });
-    };
-    bind_value(tab.E_Temp, model.E_Temp);
-    bind_value(tab.E_Saln, model.E_Saln);
+    bind_correction(tab.CB_Temp, model.CB_Temp);
+    bind_correction(tab.CB_Saln, model.CB_Saln);
+    bind_correction(tab.CB_Scat, model.CB_Scat);
+    bind_correction(tab.PD_Scattering, model.PD_Scattering);
+    bind_correction(tab.E_Temp, model.E_Temp);
+    bind_correction(tab.E_Saln, model.E_Saln);
     connect(tab.E_ScatWL, &QLineEdit::textEdited, this,
             [&model](const QString& text) { model.E_ScatWL.Text = to_std_string(text); });
     connect(tab.E_ScatWL, &QLineEdit::returnPressed, this,
@@ -308,17 +317,10 @@ void main_form::bind_post_processing_tab() {
     connect(tab.B_SavePost, &QPushButton::clicked, this,
             [this] { run([this] { main_->post_processing().B_SavePostClick(); }); });
 
-    const auto apply = [this] { run([this] { main_->apply_correction_controls(); }); };
-    const auto bind_check = [this, apply](QCheckBox* box, check_box& state) {
-        connect(box, &QCheckBox::clicked, this, [apply, &state](bool checked) {
-            state.Checked = checked;
-            apply();
-        });
-    };
-    bind_check(tab.CB_Temp, model.CB_Temp);
-    bind_check(tab.CB_Saln, model.CB_Saln);
-    bind_check(tab.CB_Scat, model.CB_Scat);
-    bind_check(tab.CB_Water, model.CB_Water);
+    bind_correction(tab.CB_Temp, model.CB_Temp);
+    bind_correction(tab.CB_Saln, model.CB_Saln);
+    bind_correction(tab.CB_Scat, model.CB_Scat);
+    bind_correction(tab.CB_Water, model.CB_Water);
 
     // Typing into a source list leaves nothing selected; the next correction
     // control then refuses the list.
@@ -331,19 +333,9 @@ void main_form::bind_post_processing_tab() {
     };
     bind_source(tab.PD_TempSource, model.PD_TempSource, &post_processing_commands::PD_TempSourceClick);
     bind_source(tab.PD_SalnSource, model.PD_SalnSource, &post_processing_commands::PD_SalnSourceClick);
-    connect(tab.PD_Scattering, &QComboBox::activated, this, [apply, &model](int index) {
-        model.PD_Scattering.ItemIndex = index;
-        apply();
-    });
-
-    const auto bind_value = [this, apply](QLineEdit* edit, edit_box& state) {
-        connect(edit, &QLineEdit::textEdited, this, [apply, &state](const QString& text) {
-            state.Text = to_std_string(text);
-            apply();
-        });
-    };
-    bind_value(tab.E_Temp, model.E_Temp);
-    bind_value(tab.E_Saln, model.E_Saln);
+    bind_correction(tab.PD_Scattering, model.PD_Scattering);
+    bind_correction(tab.E_Temp, model.E_Temp);
+    bind_correction(tab.E_Saln, model.E_Saln);
     connect(tab.E_ScatWL, &QLineEdit::textEdited, this,
             [&model](const QString& text) { model.E_ScatWL.Text = to_std_string(text); });
     connect(tab.E_ScatWL, &QLineEdit::returnPressed, this,

@@ -7,9 +7,13 @@
 
 #include <QMainWindow>
 
+#include "ui/controls.h"
 #include "ui/qt/label_sink.h"
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -85,6 +89,12 @@ protected:
 
 private:
     void build_menus();
+    // A correction control: what the user changes goes into the model, then
+    // the model copies the tab's corrections into the data set.
+    void apply_corrections();
+    void bind_correction(QCheckBox* box, check_box& state);
+    void bind_correction(QComboBox* list, list_box& state);
+    void bind_correction(QLineEdit* edit, edit_box& state);
     void bind_acquisition_tab();
     void bind_post_processing_tab();
     void fill_port_list();
