@@ -1,5 +1,7 @@
 #include "instrument/serial.h"
 
+#include <algorithm>
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QString>
@@ -47,6 +49,8 @@ void Serial::set_baud(std::int32_t rate) { baud_rate = rate; }
 void Serial::open(const serial_port_name& port) {
     close();
     gone_ = false;
+    pending_.clear();
+    pending_start_ = 0;
 
 #ifndef _WIN32
     claim_ = claim_device(port.device());
@@ -74,6 +78,8 @@ void Serial::close() {
         if (port_->isOpen()) throw failure("Could not close comm port");
     }
     release();
+    pending_.clear();
+    pending_start_ = 0;
     open_port = {};
 }
 
@@ -87,23 +93,37 @@ void Serial::release() {
 }
 
 std::size_t Serial::read(std::uint8_t* buffer, std::size_t count) {
-    if (!port_ || !port_->isOpen() || gone_ || count == 0) return 0;
+    if (count == 0) return 0;
 
-    // A zero wait polls the descriptor and moves what the kernel holds into
-    // Qt's buffer, so no event loop has to run for bytes to arrive.
-    port_->clearError();
-    port_->waitForReadyRead(0);
-    const qint64 got = port_->read(reinterpret_cast<char*>(buffer), static_cast<qint64>(count));
-    if (got > 0) return static_cast<std::size_t>(got);
-
-    if (hung_up()) {
-        gone_ = true;
-        // A hung-up line stays readable forever; with an event loop running,
-        // Qt's notifier would keep firing on it until the port is closed.
-        // Letting the device go also lets a re-plugged adapter be opened.
-        release();
+    if (port_ && port_->isOpen() && !gone_) {
+        // A zero wait polls the descriptor and moves what the kernel holds
+        // into Qt's buffer, so no event loop has to run for bytes to arrive.
+        port_->clearError();
+        port_->waitForReadyRead(0);
+        const qint64 available = port_->bytesAvailable();
+        if (available > 0) {
+            if (pending_start_ > 0) {
+                pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
+                pending_start_ = 0;
+            }
+            const std::size_t held = pending_.size();
+            pending_.resize(held + static_cast<std::size_t>(available));
+            const qint64 got = port_->read(reinterpret_cast<char*>(pending_.data() + held), available);
+            pending_.resize(held + static_cast<std::size_t>(std::max<qint64>(got, 0)));
+        } else if (pending_start_ == pending_.size() && hung_up()) {
+            gone_ = true;
+            // A hung-up line stays readable forever; with an event loop
+            // running, Qt's notifier would keep firing on it until the port
+            // is closed. Letting the device go also lets a re-plugged adapter
+            // be opened.
+            release();
+        }
     }
-    return 0;
+
+    const std::size_t taken = std::min(count, pending_.size() - pending_start_);
+    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_), taken, buffer);
+    pending_start_ += taken;
+    return taken;
 }
 
 bool Serial::gone() const { return gone_; }

@@ -21,7 +21,8 @@ namespace brinmar {
 // socket notifier to the open port and warns once per open when the thread
 // has no event dispatcher; the port works the same without one. When an
 // event loop does run, Qt may move arriving bytes into its own buffer between
-// reads; read() hands those out first.
+// reads; read() hands those out first. Bytes that arrived beyond what a read
+// asked for wait, in order, for the next reads.
 class Serial : public serial_link {
 public:
     Serial();
@@ -57,6 +58,12 @@ public:
 private:
     bool hung_up() const;
     void release();
+
+    // Arrived bytes not yet handed out, from pending_start_ on. Qt keeps each
+    // arrival in a block of 32 KB however few bytes it holds, so a backlog
+    // left in Qt's buffer would cost dozens of times its size.
+    std::vector<std::uint8_t> pending_;
+    std::size_t pending_start_ = 0;
 
     std::unique_ptr<QSerialPort> port_;
     int claim_ = -1;  // Unix: a descriptor of the device holding its lock

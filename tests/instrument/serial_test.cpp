@@ -323,6 +323,34 @@ TEST(SerialHangUp, OtherEndGoingAwayMakesTheLinkGone) {
     }
 }
 
+TEST(SerialHangUp, BytesThatArrivedBeforeAHangUpAreAllHandedOutFirst) {
+    pseudo_terminal pty;
+    Serial link;
+    link.set_baud(115200);
+    link.open(pty.port());
+    std::vector<std::uint8_t> sent(300);
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
+    pty.send(sent);
+    std::vector<std::uint8_t> received = read_up_to(link, 5, 5);
+    ASSERT_EQ(received.size(), 5u);
+
+    // Small reads, as the program makes at most a few per tick; the rest of
+    // what arrived waits in the link.
+    pty.hang_up();
+    std::uint8_t buffer[16];
+    EXPECT_TRUE(within_two_seconds(
+        [&] {
+            const std::size_t got = link.read(buffer, sizeof buffer);
+            received.insert(received.end(), buffer, buffer + got);
+            if (link.gone()) {
+                EXPECT_EQ(received.size(), sent.size()) << "gone only once everything was read";
+            }
+            return link.gone();
+        },
+        false));
+    EXPECT_EQ(received, sent);
+}
+
 TEST(SerialPorts, ListedPortsNameADevice) {
     for (const auto& port : available_serial_ports()) EXPECT_FALSE(port.device.empty()) << port.description;
 }
