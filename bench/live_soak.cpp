@@ -102,12 +102,13 @@ int main(int argc, char** argv) {
         form.run([&main, id] { main.run_command(id); });
     main.RealTime.CB_Temp.Checked = main.RealTime.CB_Saln.Checked = main.RealTime.CB_Scat.Checked = true;
 
-    // The continuous-save question, answered with a file in the folder.
-    const QString cont = QString::fromStdString((folder / "soak.dat").string());
+    // The continuous-save question, answered with the proposed name in the
+    // folder.
+    const QString cont = QString::fromStdString(folder.string());
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(cont);
+            dialog->setDirectory(cont);
             QMetaObject::invokeMethod(dialog, "accept");
         }
     });
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(static_cast<int>(seconds * 1000), [&] {
         const auto records = main.data->records.size();
         std::printf("%zu records in %.0f s at %s a second; continuous file %s\n", records, seconds, rate.c_str(),
-                    cont.toStdString().c_str());
+                    main.live_save_name.c_str());
         // From 5 s on: the first ticks wait for the continuous-save question.
         report("start", ticks, 5, 65);
         report("end", ticks, seconds - 60, seconds + 1);
