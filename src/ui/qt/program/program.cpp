@@ -16,7 +16,7 @@
 #include "ui/qt/main_window/status_labels.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/views/data_view.h"
-#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/wavelength_plot_view.h"
 #include "ui/qt/views/time_view.h"
 #include "ui/qt/views/view_windows.h"
 
@@ -32,7 +32,7 @@ program::program(const program_options& options)
     const handler_runner run = [this](const std::function<void()>& handler) { form_.run(handler); };
 
     // The built-in frames, in the order the main window registers them.
-    spectral_ = new spectral_view(run);
+    spectral_ = new wavelength_plot_view(run);
     time_ = new time_view(main_, run);
     data_ = std::make_unique<data_view>(data_view_toolkit{selected_data_save_dialog_, boxes_, modal_, make_water_,
                                                           main_.PostProcess.PD_Scattering, main_.PostProcess.E_ScatWL},

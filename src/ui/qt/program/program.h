@@ -31,7 +31,7 @@ class factory_calibration_window;
 class make_water_window;
 class scattering_help_window;
 class schedule_window;
-class spectral_view;
+class wavelength_plot_view;
 class time_shift_window;
 class time_view;
 class view_windows;
@@ -54,7 +54,7 @@ public:
     post_processing_commands& post_processing() { return *post_; }
     view_windows& windows() { return *windows_; }
     TF_FData& selected_data() { return *selected_data_; }
-    spectral_view& spectral() { return *spectral_; }
+    wavelength_plot_view& spectral() { return *spectral_; }
     time_view& time_series() { return *time_; }
     TF_Schedule& schedule() { return *schedule_; }
     schedule_window& schedule_dialog() { return *schedule_window_; }
@@ -80,7 +80,7 @@ private:
     TF_MakeWater make_water_{boxes_};
     TAboutBox1 about_;
     // Owned by the main form's graph panels.
-    spectral_view* spectral_ = nullptr;
+    wavelength_plot_view* spectral_ = nullptr;
     time_view* time_ = nullptr;
     std::unique_ptr<data_view> data_;
     std::unique_ptr<TF_FData> selected_data_;

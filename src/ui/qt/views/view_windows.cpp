@@ -11,7 +11,7 @@
 #include "ui/qt/qt_text.h"
 #include "ui/qt/views/depth_view.h"
 #include "ui/qt/views/reference_view.h"
-#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/wavelength_plot_view.h"
 #include "ui/qt/views/time_view.h"
 #include "views/selected_data_window.h"
 
@@ -34,7 +34,7 @@ std::unique_ptr<TFr_ParentFrame> view_windows::make_frame(plot_kind kind) {
         case plot_kind::time:
             return std::make_unique<time_view>(selection_, run_);
         case plot_kind::spectrum:
-            return std::make_unique<spectral_view>(run_);
+            return std::make_unique<wavelength_plot_view>(run_);
         case plot_kind::depth:
             return std::make_unique<depth_view>(selection_, run_);
         case plot_kind::reference:

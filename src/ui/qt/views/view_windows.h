@@ -54,7 +54,7 @@ public:
     view_windows& operator=(const view_windows&) = delete;
 
     // A new view of `kind`, hidden and without parent until its window shows
-    // it: time_view, spectral_view, depth_view or reference_view.
+    // it: time_view, wavelength_plot_view, depth_view or reference_view.
     std::unique_ptr<TFr_ParentFrame> make_frame(plot_kind kind) override;
     // `reference_frame` is a TFr_Reference (made here).
     void set_reader(TFr_ParentFrame& reference_frame, flt_reader* reader) override;

@@ -37,7 +37,7 @@
 #include "ui/qt/dialogs/scattering_help_window.h"
 #include "ui/qt/program/program.h"
 #include "ui/qt/qt_plot.h"
-#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/wavelength_plot_view.h"
 #include "ui/qt/views/time_view.h"
 
 namespace brinmar {

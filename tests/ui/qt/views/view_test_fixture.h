@@ -23,7 +23,7 @@
 #include "data/data_set.h"
 #include "ui/qt/views/data_view.h"
 #include "ui/qt/views/handler_runner.h"
-#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/wavelength_plot_view.h"
 #include "ui/qt/views/time_view.h"
 #include "ui/qt/views/view_windows.h"
 #include "ui_fakes.h"
@@ -123,7 +123,7 @@ protected:
                           main.PostProcess.E_ScatWL},
                          run};
     TF_FData data_window{data_panel};
-    spectral_view spectral_panel{run};
+    wavelength_plot_view spectral_panel{run};
     time_view time_panel{main, run};
     std::unique_ptr<view_windows> windows = std::make_unique<view_windows>(main, run);
 };

@@ -83,7 +83,7 @@ TEST_F(view_windows_test, each_graphs_command_shows_its_view) {
 
     QWidget* spectrum = top_level("SpectralWindow0");
     ASSERT_NE(spectrum, nullptr);
-    EXPECT_NE(dynamic_cast<spectral_view*>(content_of(*spectrum)), nullptr);
+    EXPECT_NE(dynamic_cast<wavelength_plot_view*>(content_of(*spectrum)), nullptr);
 
     QWidget* depth = top_level("DepthWindow0");
     ASSERT_NE(depth, nullptr);

@@ -1,4 +1,4 @@
-#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/wavelength_plot_view.h"
 
 #include <utility>
 
@@ -12,7 +12,7 @@
 
 namespace brinmar::qt {
 
-spectral_view::spectral_view(handler_runner run, QWidget* parent)
+wavelength_plot_view::wavelength_plot_view(handler_runner run, QWidget* parent)
     : QWidget(parent),
       TFr_Spectral(view_plot::plot),
       widgets{
@@ -63,22 +63,22 @@ spectral_view::spectral_view(handler_runner run, QWidget* parent)
     draw_controls();
 }
 
-void spectral_view::attach_data(HYP_Data* d) {
+void wavelength_plot_view::attach_data(HYP_Data* d) {
     const draw_controls_after drawn(*this);
     TFr_Spectral::attach_data(d);
 }
 
-void spectral_view::refresh() {
+void wavelength_plot_view::refresh() {
     const draw_controls_after drawn(*this);
     TFr_Spectral::refresh();
 }
 
-void spectral_view::set_live(bool live) {
+void wavelength_plot_view::set_live(bool live) {
     const draw_controls_after drawn(*this);
     TFr_Spectral::set_live(live);
 }
 
-void spectral_view::draw_controls() {
+void wavelength_plot_view::draw_controls() {
     draw(*widgets.SB_Number, SB_Number);
     draw(*widgets.L_xofxxx, L_xofxxx);
     draw(*widgets.CB_RealTime, CB_RealTime);

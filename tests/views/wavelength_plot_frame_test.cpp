@@ -1,4 +1,4 @@
-#include "views/spectral_frame.h"
+#include "views/wavelength_plot_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/qt/views/spectral_view.h"
+#include "ui/qt/views/wavelength_plot_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,9 +11,9 @@
 namespace brinmar::qt {
 namespace {
 
-using spectral_view_test = views_on_a_main_window;
+using wavelength_plot_view_test = views_on_a_main_window;
 
-TEST_F(spectral_view_test, browses_to_the_last_of_250_records_and_follows_the_newest_when_asked) {
+TEST_F(wavelength_plot_view_test, browses_to_the_last_of_250_records_and_follows_the_newest_when_asked) {
     open(ramp_data_set(250));
     QScrollBar& bar = *spectral_panel.widgets.SB_Number;
     EXPECT_EQ(spectral_panel.widgets.L_xofxxx->text(), "Line number 1 of 250");
@@ -35,7 +35,7 @@ TEST_F(spectral_view_test, browses_to_the_last_of_250_records_and_follows_the_ne
     EXPECT_TRUE(failures.reports.empty());
 }
 
-TEST_F(spectral_view_test, offers_its_controls_under_their_names_and_captions) {
+TEST_F(wavelength_plot_view_test, offers_its_controls_under_their_names_and_captions) {
     for (const char* name : {"SB_Number", "L_xofxxx", "CB_RealTime", "CB_Zoom", "L_Temp", "L_Saln"})
         EXPECT_NE(spectral_panel.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(spectral_panel.widgets.CB_RealTime->text(), "Update automatically");
@@ -47,7 +47,7 @@ TEST_F(spectral_view_test, offers_its_controls_under_their_names_and_captions) {
     EXPECT_FALSE(spectral_panel.CB_Zoom.Checked) << "the user's choice reaches the model";
 }
 
-TEST_F(spectral_view_test, shows_temperature_and_salinity_of_a_record_with_merged_ctd_data) {
+TEST_F(wavelength_plot_view_test, shows_temperature_and_salinity_of_a_record_with_merged_ctd_data) {
     HYP_Data d = ramp_data_set(2);
     // time, pressure, salinity, temperature
     brinmar::testing::merge_ctd_rows(d, {{0.0, 2.0, 34.3, 11.5}, {1000.0, 4.0, 33.5, 12.0}});
@@ -57,7 +57,7 @@ TEST_F(spectral_view_test, shows_temperature_and_salinity_of_a_record_with_merge
     EXPECT_FALSE(spectral_panel.widgets.L_Temp->isHidden());
     EXPECT_EQ(spectral_panel.widgets.L_Temp->text(), "Temp: 11.5 C");
     EXPECT_EQ(spectral_panel.widgets.L_Saln->text(), "Saln: 34.3 psu");
-    screenshot(spectral_panel, "spectral_view");
+    screenshot(spectral_panel, "wavelength_plot_view");
 }
 
 }  // namespace

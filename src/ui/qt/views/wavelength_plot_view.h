@@ -4,7 +4,7 @@
 
 #include "ui/qt/views/control_drawing.h"
 #include "ui/qt/views/handler_runner.h"
-#include "views/spectral_frame.h"
+#include "views/wavelength_plot_frame.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,10 +16,10 @@ namespace brinmar::qt {
 // as time_view describes. Under the plot: the record's scroll bar with
 // "Line number n of m", then "Update automatically", "Zoom to fit" and the
 // record's temperature and salinity.
-class spectral_view : public QWidget, private view_plot, public TFr_Spectral {
+class wavelength_plot_view : public QWidget, private view_plot, public TFr_Spectral {
 public:
     // `run` calls the model's handlers for the user (empty: directly).
-    explicit spectral_view(handler_runner run = {}, QWidget* parent = nullptr);
+    explicit wavelength_plot_view(handler_runner run = {}, QWidget* parent = nullptr);
 
     using TFr_Spectral::data;
 
