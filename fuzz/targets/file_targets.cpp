@@ -88,7 +88,10 @@ int data_file(const std::uint8_t* data, std::size_t size) {
     try {
         d.load_file(file.path(), false);
     } catch (const failure&) {
-        check(d.records.empty() && d.a_wl.empty() && d.c_wl.empty(), "a refused file adds nothing");
+        // A line refused part way through leaves the lines before it: the
+        // program shows that partly filled set after its box, so it must
+        // still hang together.
+        check_records(d);
         return 0;
     }
     check_records(d);
