@@ -22,7 +22,11 @@ struct block_memory_free {
 template <typename T>
 using memory_block = std::unique_ptr<T[], block_memory_free>;
 
+#if defined(BRINMAR_BLOCK_MEMORY_BYTES)
+inline constexpr std::size_t block_memory_bytes = BRINMAR_BLOCK_MEMORY_BYTES;
+#else
 inline constexpr std::size_t block_memory_bytes = std::size_t{2} << 20;
+#endif
 
 template <typename T>
 memory_block<T> make_memory_block() {
