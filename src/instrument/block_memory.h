@@ -30,7 +30,10 @@ inline constexpr std::size_t block_memory_bytes = std::size_t{2} << 20;
 
 template <typename T>
 memory_block<T> make_memory_block() {
-    void* p = std::aligned_alloc(block_memory_bytes, block_memory_bytes);
+    // Blocks smaller than a large page gain nothing from the alignment.
+    constexpr std::size_t alignment =
+        block_memory_bytes >= (std::size_t{2} << 20) ? block_memory_bytes : alignof(std::max_align_t);
+    void* p = std::aligned_alloc(alignment, block_memory_bytes);
     if (!p) throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
     // Only a hint: without large pages the block works the same.
