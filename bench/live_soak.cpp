@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "ui/qt/main_window/main_form.h"
-#include "ui/qt/program/program.h"
+#include "qt/windows/main_window/main_form.h"
+#include "qt/program/program.h"
 #include <qcustomplot.h>
 
 namespace {

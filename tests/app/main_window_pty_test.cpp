@@ -27,7 +27,7 @@
 #include "frame_fakes.h"
 #include "instrument/flt_reader.h"
 #include "instrument/hyp_reader.h"
-#include "instrument/serial.h"
+#include "qt/adapters/serial.h"
 #include "scratch_directory.h"
 #include "sim_process.h"
 #include "sim_truth.h"

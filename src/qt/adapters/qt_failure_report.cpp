@@ -1,0 +1,17 @@
+#include "qt/adapters/qt_failure_report.h"
+
+#include <QMessageBox>
+
+#include "qt/adapters/qt_message_boxes.h"
+#include "qt/adapters/qt_text.h"
+
+namespace brinmar::qt {
+
+void qt_failure_report::report(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(application_title), to_qstring(text), QMessageBox::Ok,
+                    parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace brinmar::qt

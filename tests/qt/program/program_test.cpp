@@ -1,0 +1,430 @@
+// The program as a user meets it: real windows on the offscreen platform,
+// real files, and brinmar-sim on a pseudo-terminal behind the real serial
+// link, driven by the real timers.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/data_set.h"
+#include "data/raw_capture_import.h"
+#include "gui_driver.h"
+#include "scratch_directory.h"
+#include "sim_process.h"
+#include "qt/windows/main_window/acquisition_tab.h"
+#include "qt/windows/main_window/main_form.h"
+#include "qt/windows/main_window/post_processing_tab.h"
+#include "qt/windows/dialogs/scattering_help_window.h"
+#include "qt/program/program.h"
+#include "qt/adapters/qt_plot.h"
+#include "qt/windows/views/wavelength_plot_view.h"
+#include "qt/windows/views/time_view.h"
+
+namespace brinmar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::scratch_directory;
+using testing::sim_process;
+
+const std::string examples = BRINMAR_EXAMPLES_DIR;
+const std::string hyp_dev = examples + "/hyp_example.dev";
+const std::string hyp_bin = examples + "/hyp_example.bin";
+
+// Runs `act` on the modal window of type Window once one shows, looking
+// every 50 ms for up to `seconds`: a window that an acquisition tick opens
+// comes some ticks after the test asked for it.
+template <typename Window>
+void when_shown_within(std::function<void(Window&)> act, int seconds) {
+    auto attempts = std::make_shared<int>(seconds * 20);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act = std::move(act), attempts, poll] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (window != nullptr && window->isVisible()) {
+            act(*window);
+            *poll = nullptr;  // breaks the cycle
+        } else if (--*attempts > 0) {
+            QTimer::singleShot(50, *poll);
+        } else {
+            ADD_FAILURE() << "the expected modal window did not show";
+            *poll = nullptr;
+        }
+    };
+    QTimer::singleShot(50, *poll);
+}
+
+// The points a view's channel holds.
+int point_count(qt::qt_plot& plot, int channel) {
+    auto* plottable = &plot.channel_plottable(channel);
+    if (auto* graph = qobject_cast<QCPGraph*>(plottable)) return graph->data()->size();
+    if (auto* curve = qobject_cast<QCPCurve*>(plottable)) return curve->data()->size();
+    return -1;
+}
+
+class Program : public ::testing::Test {
+protected:
+    Program() {
+        // Settings of the test's own, never the user's.
+        setenv("BRINMAR_SETTINGS", dir.path("brinmar.ini").c_str(), 1);
+    }
+
+    QAction* menu_item(const char* name) { return app->form().menu_action(name); }
+
+    scratch_directory dir;
+    std::unique_ptr<qt::program> app;
+};
+
+TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+
+    EXPECT_EQ(form.windowTitle(), "Brinmar");
+    ASSERT_EQ(form.PageControl1->count(), 2);
+    EXPECT_EQ(form.PageControl1->tabText(0), "Data Acquisition");
+    EXPECT_EQ(form.PageControl1->tabText(1), "Post Processing");
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+
+    std::vector<QString> menus;
+    for (auto* action : form.menuBar()->actions()) menus.push_back(action->text());
+    EXPECT_EQ(menus, (std::vector<QString>{"&File", "Options", "Graphs", "About"}));
+
+    struct item_case {
+        const char* name;
+        QString text;
+        QString shortcut;
+        bool visible;
+        bool enabled;
+    };
+    const item_case items[] = {
+        {"M_OpenData", "&Open ac File For Post Processing", "Ctrl+O", true, true},
+        {"M_LoadCTD", "Load CTD Data", "", true, false},
+        {"M_Start", "Start Acquisition", "F1", true, true},
+        {"M_Stop", "Stop Acquisition and Save", "F2", true, false},
+        {"M_SaveWCorrections", "Save With Corrected Data From Device", "", false, true},
+        {"M_SaveNetCDF", QString::fromUtf8("Save As NetCDF\u2026"), "", true, true},
+        {"M_Exit", "Exit", "Ctrl+X", true, true},
+        {"M_AutoTemp", "Automatically update temperature", "", false, true},
+        {"M_Reconnect", "Reconnect automatically", "", true, true},
+        {"M_Sealook", "Sealook Mode", "", false, true},
+        {"SetSchedule1", "Set Schedule...", "", false, true},
+        {"M_Depth", "Plot Depth", "", true, false},
+        {"PlotSpectra1", "Plot Spectrum", "", true, true},
+        {"M_Reference", "Plot Reference Spectra (flt only)", "", false, false},
+        {"M_ScatteringHelp", QString::fromUtf8("Scattering corrections\u2026"), "", true, true},
+        {"M_ClockTime", "Clock Time on Time Axes", "", true, true},
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.name);
+        auto* action = menu_item(c.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_EQ(action->shortcut().toString(), c.shortcut);
+        EXPECT_EQ(action->isVisible(), c.visible);
+        // Qt counts a hidden action as disabled, whatever its command says.
+        if (c.visible) {
+            EXPECT_EQ(action->isEnabled(), c.enabled);
+        }
+    }
+
+    EXPECT_TRUE(form.RealTime->B_Start->isEnabled());
+    EXPECT_FALSE(form.RealTime->B_Stop->isEnabled());
+    EXPECT_FALSE(form.B_PlotDepth->isEnabled());
+    EXPECT_TRUE(form.B_PlotTime->isEnabled());
+    EXPECT_FALSE(form.PostProcess->B_LoadWater->isEnabled());
+    EXPECT_FALSE(form.PostProcess->B_LoadCTD->isEnabled());
+    EXPECT_EQ(form.PostProcess->E_File->text(), "(no file loaded)");
+    EXPECT_EQ(form.RealTime->PD_Scattering->currentText(), "Baseline Correction");
+    EXPECT_EQ(form.RealTime->UD_Port->value(), 1);
+    EXPECT_FALSE(menu_item("M_ClockTime")->isChecked()) << "the time axis shows milliseconds unless asked";
+
+    // Every control keeps the name it is known by.
+    for (const char* name : {"PageControl1", "E_Device", "B_Device", "UD_Port", "CB_Temp", "CB_Saln", "CB_Scat",
+                             "PD_Scattering", "E_ScatWL", "E_Temp", "E_Saln", "L_Clock", "L_TimeStamp", "L_Serial",
+                             "L_FacCalTemp", "L_Progress", "L_InternalTemp", "L_ExternalTemp", "L_DevFileTempCal",
+                             "L_SizeOfFile", "L_Disconnections", "L_NotSaving", "E_File", "E_CTDFile", "PD_TempSource", "PD_SalnSource", "B_SavePost",
+                             "B_LoadWater", "CB_Water", "BuiltinGraph1", "BuiltinGraph2"})
+        EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+    // Saving that stopped is told in red.
+    form.RealTime->L_NotSaving->ensurePolished();
+    EXPECT_EQ(form.RealTime->L_NotSaving->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const std::string path = dir.path("cast1.dat");
+    decoded.write_raw_text(path);
+    const int records = static_cast<int>(decoded.records.size());
+
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+
+    EXPECT_EQ(form.PostProcess->E_File->text().toStdString(), path);
+    EXPECT_EQ(form.windowTitle().toStdString(), path);
+    EXPECT_TRUE(form.PostProcess->B_LoadCTD->isEnabled());
+    EXPECT_TRUE(form.PostProcess->B_LoadWater->isEnabled());
+    EXPECT_EQ(point_count(app->time_series().plot(), 0), records);
+    EXPECT_EQ(point_count(app->time_series().plot(), 1), records);
+    EXPECT_EQ(app->form().findChild<QLabel*>("L_xofxxx")->text(),
+              QString("Line number 1 of %1").arg(records));
+}
+
+TEST_F(Program, PlotTimeTwiceOpensTwoWindows) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    menu_item("M_Time")->trigger();
+    menu_item("M_Time")->trigger();
+
+    QStringList shown;
+    for (auto* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName().startsWith("TimeWindow")) shown << window->objectName();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"TimeWindow0", "TimeWindow1"}));
+}
+
+TEST_F(Program, APortTypedByPathIsRememberedForTheNextStart) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto* list = app->form().RealTime->CB_PortList;
+    list->setFocus();
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), "/dev/ttyUSB3");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(app->main().settings->portname, "/dev/ttyUSB3");
+
+    app.reset();
+    app = std::make_unique<qt::program>();
+    EXPECT_EQ(app->main().settings->portname, "/dev/ttyUSB3") << "read back from the settings file";
+}
+
+// The labels the time view writes under its x axis, as drawn now.
+QStringList time_axis_labels(qt::qt_plot& plot) {
+    QCustomPlot& custom = plot.custom_plot();
+    custom.replot();
+    QVector<double> ticks;
+    QVector<QString> labels;
+    custom.xAxis->ticker()->generate(custom.xAxis->range(), custom.locale(), QLatin1Char('g'), 6, ticks, nullptr,
+                                     &labels);
+    return QStringList(labels.begin(), labels.end());
+}
+
+TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    // The name continuous saving gives a file begun at 14:05:09.
+    const std::string path = dir.path("hyp_7_20100318140509.dat");
+    decoded.write_raw_text(path);
+
+    app = std::make_unique<qt::program>();
+    app->show();
+    app->form().resize(1100, 700);
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
+    qt::qt_plot& plot = app->time_series().plot();
+    EXPECT_EQ(plot.custom_plot().xAxis->label(), "Time (ms)");
+    EXPECT_EQ(plot.custom_plot().yAxis->label(), "a, c (1/m)");
+
+    menu_item("M_ClockTime")->trigger();
+    EXPECT_TRUE(menu_item("M_ClockTime")->isChecked());
+    EXPECT_EQ(plot.custom_plot().xAxis->label(), "Time");
+    const QStringList labels = time_axis_labels(plot);
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^14:0[5-9]:[0-5][0-9]$")).match(label).hasMatch())
+            << label.toStdString() << ": the records follow 14:05:09 within minutes";
+    QCoreApplication::processEvents();
+    testing::save_screenshot(app->form(), "time_view_clock_time");
+
+    // The setting is kept for the next start; a new plot window follows it.
+    app.reset();
+    app = std::make_unique<qt::program>();
+    app->show();
+    EXPECT_TRUE(menu_item("M_ClockTime")->isChecked());
+    EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time since first record")
+        << "no data file: no start time";
+    menu_item("M_ClockTime")->trigger();
+    EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time (ms)");
+}
+
+TEST_F(Program, SplitterPositionsAreRememberedForTheNextStart) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    app->form().Splitter1->setSizes({350, 700});
+    app->form().Splitter2->setSizes({250, 400});
+    const QList<int> left_right = app->form().Splitter1->sizes();
+    const QList<int> upper_lower = app->form().Splitter2->sizes();
+    const QSize size = app->form().size();
+
+    // The program's end keeps them ("Exit" ends it without closing a window).
+    app.reset();
+    app = std::make_unique<qt::program>();
+    app->show();
+    EXPECT_EQ(app->form().size(), size);
+    EXPECT_EQ(app->form().Splitter1->sizes(), left_right);
+    EXPECT_EQ(app->form().Splitter2->sizes(), upper_lower);
+}
+
+TEST_F(Program, EachOpenDialogStartsInItsOwnLastFolderAfterARestartAndProposesNoOtherFile) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    std::filesystem::create_directories(dir.path("casts"));
+    const std::string path = dir.path("casts/cast1.dat");
+    decoded.write_raw_text(path);
+
+    app = std::make_unique<qt::program>();
+    app->show();
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
+    ASSERT_EQ(app->form().PostProcess->E_File->text().toStdString(), path);
+
+    app.reset();
+    app = std::make_unique<qt::program>();
+    app->show();
+    // Load CTD Data has its own folder (none yet) and does not offer cast1.dat.
+    QString ctd_proposed = QStringLiteral("<not shown>");
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        ctd_proposed = dialog.selectedFiles().value(0);
+        dialog.reject();
+    });
+    app->post_processing().B_OpenCTDClick();
+    EXPECT_FALSE(ctd_proposed.endsWith(QStringLiteral("cast1.dat"))) << ctd_proposed.toStdString();
+
+    QString started_in;
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        started_in = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
+    EXPECT_EQ(started_in.toStdString(), std::filesystem::path(dir.path("casts")).lexically_normal().string());
+}
+
+TEST_F(Program, TheReferenceWavelengthBoxShowsItsWholeValue) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    app->form().PageControl1->setCurrentIndex(1);
+    QLineEdit* box = app->form().PostProcess->E_ScatWL;
+    box->setText(QStringLiteral("1000.25"));
+    box->setCursorPosition(box->text().size());
+    QCoreApplication::processEvents();
+    // With the cursor at the end, the first character still sits at the
+    // left edge: nothing had to scroll out of sight.
+    EXPECT_EQ(box->cursorPositionAt(QPoint(1, box->height() / 2)), 0)
+        << "box " << box->width() << " pixels wide";
+}
+
+TEST_F(Program, TheScatteringExplanationIsOfferedWhereAMethodIsChosen) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    menu_item("M_ScatteringHelp")->trigger();
+    EXPECT_TRUE(app->scattering_help().isVisible());
+    app->scattering_help().hide();
+
+    QTest::mouseClick(app->form().PostProcess->B_ScatteringHelp, Qt::LeftButton);
+    EXPECT_TRUE(app->scattering_help().isVisible());
+}
+
+TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
+    sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20"});
+    const auto port = sim.first_line(5s);
+    ASSERT_TRUE(port.has_value()) << sim.errors();
+
+    qt::program_options options;
+    options.devfile = hyp_dev;
+    options.port = *port;
+    app = std::make_unique<qt::program>(options);
+    app->show();
+    auto& form = app->form();
+
+    // The continuous-save question comes once the meter has been recognised;
+    // this run saves nothing.
+    when_shown_within<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }, 20);
+    QTest::mouseClick(form.RealTime->B_Start, Qt::LeftButton);
+    EXPECT_FALSE(form.RealTime->B_Start->isEnabled());
+    EXPECT_TRUE(form.RealTime->B_Stop->isEnabled());
+    EXPECT_FALSE(form.PageControl1->isTabEnabled(1));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().data->records.size() >= 20; }, 30000))
+        << app->main().data->records.size() << " records";
+    QTest::qWait(300);  // the tick after the last records draws them
+    const int records = static_cast<int>(app->main().data->records.size());
+    EXPECT_GE(point_count(app->time_series().plot(), 0), records - 2);
+    EXPECT_FALSE(form.RealTime->L_Serial->text().isEmpty());
+    EXPECT_FALSE(form.RealTime->L_TimeStamp->text().isEmpty());
+    testing::save_screenshot(form, "main_window_acquiring");
+
+    QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
+    EXPECT_TRUE(form.RealTime->B_Start->isEnabled());
+    EXPECT_FALSE(form.RealTime->B_Stop->isEnabled());
+    EXPECT_TRUE(form.PageControl1->isTabEnabled(1));
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+}
+
+// The meter's line hangs up: no box stops the loop; the panel says since
+// when the port is gone and counts the disconnection.
+TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
+    sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20", "--close-after", "1"});
+    const auto port = sim.first_line(5s);
+    ASSERT_TRUE(port.has_value()) << sim.errors();
+
+    qt::program_options options;
+    options.devfile = hyp_dev;
+    options.port = *port;
+    app = std::make_unique<qt::program>(options);
+    app->show();
+    auto& form = app->form();
+    EXPECT_TRUE(menu_item("M_Reconnect")->isChecked()) << "new settings";
+
+    when_shown_within<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }, 20);
+    QTest::mouseClick(form.RealTime->B_Start, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.RealTime->L_Progress->text().startsWith("Port gone since "); },
+                                30000))
+        << form.RealTime->L_Progress->text().toStdString();
+    EXPECT_TRUE(form.RealTime->L_Disconnections->text().startsWith("1 disconnection, "))
+        << form.RealTime->L_Disconnections->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form.Timer1->isActive()) << "still trying";
+    testing::save_screenshot(form, "main_window_port_gone");
+
+    QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -1,0 +1,160 @@
+#include "qt/windows/views/time_view.h"
+
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include "view_test_fixture.h"
+
+namespace brinmar::qt {
+namespace {
+
+using time_view_test = views_on_a_main_window;
+
+template <typename Widget>
+Widget& control(QWidget& view, const char* name) {
+    auto* widget = view.findChild<Widget*>(QString::fromLatin1(name));
+    if (widget == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *widget;
+}
+
+TEST_F(time_view_test, draws_one_point_per_record_on_each_channel_and_names_the_channels_chosen) {
+    open(ramp_data_set(40));
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(time_panel.plot().channel_plottable(channel).interface1D()->dataCount(), 40) << "channel " << channel;
+    EXPECT_EQ(control<QLabel>(time_panel, "L_awl").text(), "A wavelength: 412.0");
+    EXPECT_EQ(control<QLabel>(time_panel, "L_cwl").text(), "C wavelength: 412.5");
+    EXPECT_EQ(control<QScrollBar>(time_panel, "SB_awl").maximum(), 2);
+    EXPECT_EQ(control<QScrollBar>(time_panel, "SB_cwl").maximum(), 2);
+    EXPECT_TRUE(control<QCheckBox>(time_panel, "CB_Sync").isChecked());
+    EXPECT_EQ(control<QCheckBox>(time_panel, "CB_Sync").text(), "Synchronize Wavelengths");
+    EXPECT_TRUE(control<QPushButton>(time_panel, "B_Grab").isHidden()) << "offered in cursor mode only";
+
+    screenshot(time_panel, "time_view");
+}
+
+TEST_F(time_view_test, clicking_a_point_lists_its_record_in_the_selected_data_window) {
+    open(ramp_data_set(40));
+    ASSERT_FALSE(windows->selected_data_window()->isVisible());
+
+    const hyp_data& seventh = main.data->records[7];
+    click(time_panel.plot(), pixel_of(time_panel.plot(), seventh.time, seventh.c[0]));
+    const hyp_data& twelfth = main.data->records[12];
+    click(time_panel.plot(), pixel_of(time_panel.plot(), twelfth.time, twelfth.a[0]));
+
+    ASSERT_EQ(data_panel.lines.size(), 2u);
+    EXPECT_FALSE(data_panel.lines[0].from_a) << "picked on Attenuation";
+    EXPECT_TRUE(data_panel.lines[1].from_a) << "picked on Absorption";
+    EXPECT_EQ(list_cell(0, 0), "Line 7");
+    EXPECT_EQ(list_cell(0, 1), "7000");
+    EXPECT_EQ(list_cell(1, 0), "Line 12");
+    EXPECT_TRUE(data_window.Visible);
+    EXPECT_TRUE(windows->selected_data_window()->isVisible());
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+TEST_F(time_view_test, grab_lists_the_records_between_the_two_cursors) {
+    open(ramp_data_set(40));
+    qt_plot& plot = time_panel.plot();
+    auto& grab = control<QPushButton>(time_panel, "B_Grab");
+
+    plot.cursor_button().click();
+    ASSERT_TRUE(plot.cursor_mode());
+    EXPECT_FALSE(grab.isHidden()) << "offered once cursor mode is on";
+
+    // Each cursor dragged onto a record's point, where it snaps.
+    const struct {
+        int cursor;
+        int record;
+    } drags[] = {{0, 20}, {1, 10}};
+    for (const auto& d : drags) {
+        const double y = main.data->records[0].a[0];
+        const QPoint from = pixel_of(plot, plot.cursor_x(d.cursor), y);
+        const QPoint to = pixel_of(plot, main.data->records[static_cast<std::size_t>(d.record)].time, y);
+        QTest::mousePress(&plot.custom_plot(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&plot.custom_plot(), to);
+        QTest::mouseRelease(&plot.custom_plot(), Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_EQ(plot.cursor_x(d.cursor), d.record * 1000.0) << "cursor " << d.cursor;
+    }
+    screenshot(time_panel, "time_view_cursors");
+    QTest::mouseClick(&grab, Qt::LeftButton);
+
+    ASSERT_EQ(data_panel.ranges.size(), 1u);
+    EXPECT_EQ(list_cell(0, 0), "Lines 10 - 20") << "from the earlier to the later record";
+    EXPECT_TRUE(windows->selected_data_window()->isVisible());
+
+    plot.select_button().click();
+    EXPECT_TRUE(grab.isHidden()) << "withdrawn when cursor mode ends";
+}
+
+TEST_F(time_view_test, going_live_withdraws_the_cursor_tools) {
+    open(ramp_data_set(5));
+    time_panel.plot().cursor_button().click();
+    ASSERT_FALSE(control<QPushButton>(time_panel, "B_Grab").isHidden());
+
+    time_panel.set_live(true);
+    EXPECT_TRUE(control<QPushButton>(time_panel, "B_Grab").isHidden());
+    EXPECT_TRUE(time_panel.plot().cursor_button().isHidden());
+    EXPECT_TRUE(time_panel.plot().select_button().isHidden());
+
+    time_panel.set_live(false);
+    EXPECT_FALSE(time_panel.plot().cursor_button().isHidden());
+    EXPECT_TRUE(control<QPushButton>(time_panel, "B_Grab").isHidden()) << "back with the next cursor mode";
+}
+
+// A click on the arrow at the right end of a horizontal scroll bar.
+void click_right_arrow(QScrollBar& bar) {
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar.width() - 4, bar.height() / 2));
+}
+
+// The data set's a wavelengths are 400, 500, 600, 700 nm and its c
+// wavelengths 399, 450, 501, 620 nm; each case moves one bar from the first
+// channel by its arrow. Equally near channels: the first wins.
+TEST_F(time_view_test, a_scroll_bar_moved_by_the_user_moves_its_partner_while_synchronized) {
+    struct case_ {
+        const char* name;
+        const char* moved;
+        int presses;
+        bool sync;
+        int awl, cwl;  // positions afterwards
+        const char* a_label;
+        const char* c_label;
+    };
+    const case_ cases[] = {
+        {"a to 500 nm: c nearest 501 nm", "SB_awl", 1, true, 1, 2, "A wavelength: 500.0", "C wavelength: 501.0"},
+        {"a to 600 nm: c nearest 620 nm", "SB_awl", 2, true, 2, 3, "A wavelength: 600.0", "C wavelength: 620.0"},
+        {"c to 450 nm: a nearest 400 nm", "SB_cwl", 1, true, 0, 1, "A wavelength: 400.0", "C wavelength: 450.0"},
+        {"c to 501 nm: a nearest 500 nm", "SB_cwl", 2, true, 1, 2, "A wavelength: 500.0", "C wavelength: 501.0"},
+        {"not synchronized: c stays", "SB_awl", 2, false, 2, 0, "A wavelength: 600.0", "C wavelength: 399.0"},
+    };
+    for (const case_& c : cases) {
+        HYP_Data d = brinmar::testing::data_set_with_lists({400, 500, 600, 700}, {399, 450, 501, 620});
+        for (int i = 0; i < 3; ++i) d.append_record(brinmar::testing::flat_record(i * 1000.0, 4, 0.1 * i));
+        open(std::move(d));
+        auto& sync = control<QCheckBox>(time_panel, "CB_Sync");
+        if (sync.isChecked() != c.sync) QTest::mouseClick(&sync, Qt::LeftButton);
+        ASSERT_EQ(time_panel.CB_Sync.Checked, c.sync) << c.name;
+        ASSERT_EQ(control<QScrollBar>(time_panel, "SB_awl").value(), 0) << c.name;
+
+        auto& moved = control<QScrollBar>(time_panel, c.moved);
+        for (int i = 0; i < c.presses; ++i) click_right_arrow(moved);
+
+        EXPECT_EQ(control<QScrollBar>(time_panel, "SB_awl").value(), c.awl) << c.name;
+        EXPECT_EQ(control<QScrollBar>(time_panel, "SB_cwl").value(), c.cwl) << c.name;
+        EXPECT_EQ(control<QLabel>(time_panel, "L_awl").text(), c.a_label) << c.name;
+        EXPECT_EQ(control<QLabel>(time_panel, "L_cwl").text(), c.c_label) << c.name;
+    }
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+}  // namespace
+}  // namespace brinmar::qt
