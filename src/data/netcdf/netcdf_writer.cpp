@@ -26,11 +26,6 @@ constexpr const char* coefficients_source =
     "dependencies of absorption by water and heavy water in the 400-750 nm spectral range, Applied Optics 45(21), "
     "5294-5309, doi:10.1364/AO.45.005294";
 
-// Records per chunk: a chunk of a and of c is then about 700 KB for the
-// continuous-spectrum meter's 83 channels, large enough for deflate to find
-// the repeats of slowly changing spectra, small enough that a reader of a few
-// minutes does not inflate the whole day.
-constexpr std::size_t chunk_records = 1024;
 
 std::string number(double value) { return general_text(value, 6); }
 
@@ -283,6 +278,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     const int a_dim = f.dimension("wavelength_a", n_a);
     const int c_dim = f.dimension("wavelength_c", n_c);
     const int level = std::clamp(o.deflate_level, 0, 9);
+    const std::size_t chunk_records = std::max<std::size_t>(1, o.chunk_records);
     const auto variable = [&](const char* name, nc_type type, std::vector<int> dims, std::size_t width) {
         std::vector<std::size_t> chunks{chunk_records};
         if (dims.size() > 1) chunks.push_back(width);

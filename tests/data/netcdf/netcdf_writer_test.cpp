@@ -314,7 +314,7 @@ TEST_F(NetcdfWriter, VariablesAreCompressedAndChunkedByTime) {
         std::size_t chunks[2] = {0, 0};
         ASSERT_EQ(nc_inq_var_chunking(nc.id(), var, &storage, chunks), NC_NOERR);
         EXPECT_EQ(storage, NC_CHUNKED);
-        EXPECT_EQ(chunks[0], 1024u) << "records per chunk";
+        EXPECT_EQ(chunks[0], 256u) << "records per chunk";
         if (name[1] == '\0') {
             EXPECT_EQ(chunks[1], d.a_wl.size()) << "a whole spectrum per record";
         }
