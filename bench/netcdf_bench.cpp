@@ -36,18 +36,26 @@ void BM_WriteProcessedText(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteProcessedText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The arguments are the deflate level (0: none) and the shuffle filter; 1
-// with shuffle is what Brinmar writes.
+// The arguments are the deflate level (0: none), the shuffle filter and the
+// records per chunk (0: Brinmar's choice); 1 with shuffle and Brinmar's
+// chunks is what Brinmar writes.
 void BM_WriteNetcdf(benchmark::State& state) {
     const HYP_Data& d = bench::day_data_set();
     const std::string path = temp_path("brinmar_netcdf_bench.nc");
     netcdf_options options;
     options.deflate_level = static_cast<int>(state.range(0));
     options.shuffle = state.range(1) != 0;
+    if (state.range(2) > 0) options.chunk_records = static_cast<std::size_t>(state.range(2));
     for (auto _ : state) write_netcdf(d, path, options);
     report_file(state, path);
 }
-BENCHMARK(BM_WriteNetcdf)->Args({1, 1})->Args({1, 0})->Args({4, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteNetcdf)
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1024})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace brinmar

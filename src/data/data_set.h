@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <iosfwd>
@@ -165,6 +166,24 @@ public:
     // The residual temperature difference correct_one_line fits to record
     // `line` (degrees C), from the same sources; throws as correct_one_line.
     double residual_temperature(int line) const;
+    // One bin of the processed file (do_bin): the chosen statistic with its
+    // spread (bin_value) of every column of the bin's records. a and c per
+    // channel in a_wl and c_wl order; the CTD values (with_ctd), the
+    // chlorophyll estimate (with_chl) and the residual temperature difference
+    // (do_residual) when asked for, else left as they are.
+    struct bin_summary {
+        std::size_t count = 0;  // records in the bin
+        bin_value time;
+        std::vector<bin_value> a, c;
+        bin_value temp, saln, pres, chl, residual;
+    };
+    // Every bin of the records in time order, each corrected and summarised
+    // on its own, so that the memory needed is that of one bin. With
+    // flags_exclude, records flagged fail or missing take no part and a bin
+    // left without records is not given. Throws what the processed file's
+    // writers throw for a record short of values or of a CTD row, and what
+    // correct_one_line throws.
+    void for_each_bin(bool with_ctd, bool with_chl, const std::function<void(const bin_summary&)>& each) const;
     // Lines of the processed file's header naming what the processing
     // beyond the standard corrections did, each starting "Processing: ";
     // none when nothing of it is switched on.

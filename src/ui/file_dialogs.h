@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +41,12 @@ public:
     }
     // Where the folders of the purposes are kept; null (the default): nowhere.
     void remember_folders_in(settings_store* store) { folders_ = store; }
+    // For the next run only: the name the command will really write for the
+    // path typed and the filter entry chosen (an extension added). The
+    // dialog returns that name, and a save dialog asks about overwriting it
+    // rather than the name as typed. Without one, the name as typed.
+    using name_completion = std::function<std::string(const std::string& chosen, int filter_index)>;
+    void complete_names_with(name_completion complete) { complete_ = std::move(complete); }
 
     // Empty title: the toolkit's default ("Open", "Save As").
     const std::string& title() const { return title_; }
@@ -58,6 +65,10 @@ public:
         if (!name_proposed_ && purpose != last_purpose_) file_name_.clear();
         name_proposed_ = false;
         last_purpose_ = purpose;
+        struct forget {  // the completion serves this run, whatever ends it
+            name_completion& complete;
+            ~forget() { complete = nullptr; }
+        } once{complete_};
         auto chosen = ask(title_, filter_, in_remembered_folder(purpose, file_name_));
         if (chosen) {
             file_name_ = *chosen;
@@ -83,6 +94,11 @@ protected:
 
     // For ask(): the filter entry the user chose.
     void set_selected_filter(int index) { selected_filter_ = index; }
+    // For ask(): the name that will be written for `chosen` with filter
+    // entry `filter_index` (see complete_names_with).
+    std::string completed_name(const std::string& chosen, int filter_index) const {
+        return complete_ ? complete_(chosen, filter_index) : chosen;
+    }
 
 private:
 #ifdef _WIN32
@@ -114,6 +130,7 @@ private:
     std::string last_purpose_;
     int selected_filter_ = 0;
     settings_store* folders_ = nullptr;
+    name_completion complete_;
 };
 
 // Chooses an existing file to read.

@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/acquisition_session.h"
 #include "app/ctd_column_chooser.h"
 #include "app/main_window.h"
@@ -57,7 +61,9 @@ std::vector<std::uint8_t> file_bytes(const std::string& path) {
 // serial link and a schedule that is not set unless a test sets it.
 class MainWindowPty : public ::testing::Test, protected fakes::window_fakes {
 protected:
-    MainWindowPty() : window_fakes(t0) {}
+    // spooling: the session keeps its raw spool in the folder "spool" of the
+    // scratch directory; otherwise the reader keeps its bytes in memory.
+    explicit MainWindowPty(bool spooling = false) : window_fakes(t0), spooling_(spooling) {}
 
     bool activate() {
         main.FormActivate(spectral, time_series, selected_data);
@@ -108,6 +114,7 @@ protected:
     }
     void TearDown() override { end_sim(); }
 
+    bool spooling_;
     std::unique_ptr<sim_process> sim;
     scratch_directory dir;
     fakes::scripted_folder_chooser folder_chooser;
@@ -126,7 +133,7 @@ protected:
                                  [this](modal_form& form) { modal.run_modal(form); },
                                  {},
                                  &schedule,
-                                 {},
+                                 spooling_ ? dir.path("spool") : std::string(),
                                  &L_Disconnections,
                                  &L_NotSaving}};
     post_processing_commands post{main, chooser, modal};
@@ -508,6 +515,124 @@ TEST_F(MainWindowPty, ContinuousSavingToAFullDiskLosesNothing) {
     EXPECT_EQ(times, expected);
     EXPECT_EQ(boxes.showings.size(), 1u);
     EXPECT_TRUE(failures.reports.empty());
+}
+
+class MainWindowPtySpool : public MainWindowPty {
+protected:
+    MainWindowPtySpool() : MainWindowPty(true) {}
+};
+
+template <typename Records>
+std::vector<double> times_of(const Records& records) {
+    std::vector<double> times;
+    for (const auto& r : records) times.push_back(r.time);
+    return times;
+}
+
+// SIGKILL during an acquisition. The acquiring program is a child process
+// (fork) running the session against the simulator's pseudo-terminal with
+// continuous saving; once it has decoded some records, it reports what it
+// holds through a pipe and waits, still acquiring, while the simulator goes
+// on sending, and the test kills it. The spool then holds exactly the bytes
+// received until the kill; the next start (this process) offers the capture,
+// and recovering it gives the records of the continuous file, then those the
+// reader still held back at the kill (the record waiting for its successor).
+TEST_F(MainWindowPtySpool, AKilledAcquisitionLeavesEveryReceivedByteAndIsRecoveredAtTheNextStart) {
+    constexpr int count = 3000;  // 30 s at 100 a second: still sending at the kill
+    const std::string capture = dir.path("capture.bin"), truth_path = dir.path("truth.txt");
+    const auto made = testing::run_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count), "--seed",
+                                        "11", "--out", capture, "--truth", truth_path});
+    ASSERT_EQ(made.exit_status, 0) << made.errors;
+    const std::vector<std::uint8_t> sent = file_bytes(capture);
+    const std::string continuous = dir.path("continuous.dat");
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count), "--seed", "11"});
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The acquiring program: no test assertions here, only the report.
+        ::close(report[0]);
+        std::string said;
+        save_dialog.answers.push_back(continuous);
+        if (!main.run_command(action_id::A_Start) || !main.session().controls.Timer1_Enabled) {
+            said = "not started";
+        } else if (!tick_until([&] { return main.data->records.size() >= 40; })) {
+            said = "no records";
+        } else {
+            said = std::to_string(main.reader->rx_bytes.size()) + " " + std::to_string(main.data->records.size()) +
+                   " " + main.reader->rx_bytes.file_path() + "\n";
+        }
+        if (::write(report[1], said.data(), said.size()) < 0) ::_exit(2);
+        for (;;) ::pause();
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (said.empty() || said.back() != '\n') && (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // "<bytes received> <records decoded> <spool file>"
+    const std::size_t space = said.find(' '), second = said.find(' ', space + 1);
+    ASSERT_TRUE(second != std::string::npos && said.back() == '\n') << "the child said: " << said;
+    const std::size_t received = std::stoul(said.substr(0, space));
+    const std::size_t decoded = std::stoul(said.substr(space + 1, second - space - 1));
+    const std::string spool = said.substr(second + 1, said.size() - second - 2);
+    ASSERT_EQ(std::filesystem::path(spool).parent_path(), std::filesystem::path(dir.path("spool")));
+
+    // Every byte received until the kill, and nothing else.
+    const std::vector<std::uint8_t> spooled = file_bytes(spool);
+    ASSERT_EQ(spooled.size(), received);
+    ASSERT_LT(received, sent.size()) << "killed while the meter was still sending";
+    EXPECT_TRUE(std::equal(spooled.begin(), spooled.end(), sent.begin())) << "the bytes the simulator sent, in order";
+
+    HYP_Data saved;
+    saved.load_file(continuous, false);
+    EXPECT_EQ(saved.records.size(), decoded) << "the continuous file held every record decoded";
+
+    // The next start.
+    const std::string target = dir.path("recovered.dat");
+    boxes.answers = {ui::button::yes, ui::button::yes};  // recover it, then delete it
+    save_dialog.answers.push_back(target);
+    session.offer_interrupted_captures();
+    ASSERT_EQ(boxes.showings.size(), 2u);
+    EXPECT_NE(boxes.showings[0].text.find("Its raw capture of " + std::to_string(received) + " bytes is kept in " + spool),
+              std::string::npos)
+        << boxes.showings[0].text;
+    EXPECT_FALSE(std::filesystem::exists(spool)) << "deleted after the yes";
+
+    HYP_Data recovered;
+    recovered.load_file(target, false);
+    // The whole records among the bytes received, as the simulator made them.
+    const std::size_t whole = received / hyp_record_size(83);
+    const auto truth = decodable(read_truth_file(truth_path).records, whole);
+    ASSERT_EQ(recovered.records.size(), whole);
+    ASSERT_EQ(truth.size(), whole);
+    for (std::size_t i = 0; i < whole; ++i) {
+        ASSERT_EQ(recovered.records[i].time, truth[i].time_ms) << i;
+        // The data file prints ten significant digits.
+        ASSERT_EQ(recovered.records[i].a.size(), truth[i].a.size()) << i;
+        for (std::size_t k = 0; k < truth[i].a.size(); ++k)
+            ASSERT_NEAR(recovered.records[i].a[k], truth[i].a[k], 1e-9 * std::max(1.0, std::abs(truth[i].a[k])))
+                << "record " << i << ", channel " << k;
+    }
+    // Both files print the same records alike.
+    for (std::size_t i = 0; i < saved.records.size() && i < whole; ++i) {
+        ASSERT_EQ(saved.records[i].a, recovered.records[i].a) << i;
+        ASSERT_EQ(saved.records[i].c, recovered.records[i].c) << i;
+    }
+    // The continuous file's records first, then the one whose bytes had all
+    // arrived while the reader still waited for its successor's header (none
+    // when the bytes end inside a record after that header).
+    const std::vector<double> in_file = times_of(saved.records), all = times_of(recovered.records);
+    ASSERT_LE(in_file.size(), all.size());
+    EXPECT_EQ(in_file, std::vector<double>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(in_file.size())));
+    EXPECT_LE(all.size() - in_file.size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,11 +26,6 @@ constexpr const char* coefficients_source =
     "dependencies of absorption by water and heavy water in the 400-750 nm spectral range, Applied Optics 45(21), "
     "5294-5309, doi:10.1364/AO.45.005294";
 
-// Records per chunk: a chunk of a and of c is then about 700 KB for the
-// continuous-spectrum meter's 83 channels, large enough for deflate to find
-// the repeats of slowly changing spectra, small enough that a reader of a few
-// minutes does not inflate the whole day.
-constexpr std::size_t chunk_records = 1024;
 
 std::string number(double value) { return general_text(value, 6); }
 
@@ -72,12 +69,12 @@ public:
         return dim;
     }
 
-    // A double variable over `dims`, compressed and chunked by time (the
-    // first dimension, when it is time).
-    int variable(const char* name, std::vector<int> dims, std::vector<std::size_t> chunks, int deflate_level,
-                 bool shuffle) const {
+    // A variable over `dims`, compressed and chunked by time (the first
+    // dimension, when it is time).
+    int variable(const char* name, nc_type type, std::vector<int> dims, std::vector<std::size_t> chunks,
+                 int deflate_level, bool shuffle) const {
         int var = -1;
-        check(nc_def_var(id_, name, NC_DOUBLE, static_cast<int>(dims.size()), dims.data(), &var));
+        check(nc_def_var(id_, name, type, static_cast<int>(dims.size()), dims.data(), &var));
         check(nc_def_var_chunking(id_, var, NC_CHUNKED, chunks.data()));
         // Shuffling the bytes of the doubles puts their slowly changing
         // exponents side by side, which is what deflate can shrink.
@@ -99,12 +96,6 @@ private:
     std::string path_;
     int id_ = -1;
     bool open_ = false;
-};
-
-// A variable of one value per record, beside a and c.
-struct record_series {
-    std::string name, standard_name, long_name, units, comment;
-    std::function<double(std::size_t record)> value;
 };
 
 std::string model_name(const HYP_Data& data) {
@@ -142,6 +133,9 @@ std::string water_text(const HYP_Data& d) {
 }
 
 std::string scattering_text(const HYP_Data& d) {
+    if (d.do_residual)
+        return "residual temperature and scattering fit (Slade et al. 2010) in place of a chosen method; see "
+               "processing";
     if (!d.do_scat || d.scat_method == 0) return "not applied";
     const std::string reference = "reference wavelength " + number(d.scat_ref_wl_a) + " nm (a), " +
                                   number(d.scat_ref_wl_c) + " nm (c)";
@@ -154,6 +148,7 @@ std::string scattering_text(const HYP_Data& d) {
                    reference;
             break;
         case 3: text = "percentage of b: 14 % of b = c - a subtracted from a"; break;
+        case 4: text = "Rottgers et al. (2013) proportional; see processing"; break;
         default: text = "method " + std::to_string(d.scat_method) + "; " + reference; break;
     }
     if (d.scat_skip_negative) text += "; not applied where it would give a negative value";
@@ -166,7 +161,10 @@ std::vector<std::string> corrections_applied(const HYP_Data& d) {
     if (d.do_temp) applied.push_back("temperature");
     if (d.do_saln) applied.push_back("salinity");
     if (d.do_water) applied.push_back("water blank");
-    if (d.do_scat && d.scat_method != 0) applied.push_back("scattering");
+    if (d.do_residual)
+        applied.push_back("residual temperature and scattering");
+    else if (d.do_scat && d.scat_method != 0)
+        applied.push_back("scattering");
     return applied;
 }
 
@@ -182,8 +180,10 @@ std::string joined(const std::vector<std::string>& parts, const std::string& las
 std::string processing_level(const HYP_Data& d, bool corrected) {
     if (d.is_processed) return "corrected when the source file was processed; see the header of " + d.data_file;
     const std::vector<std::string> applied = corrected ? corrections_applied(d) : std::vector<std::string>{};
-    if (applied.empty()) return "calibrated with the device file; no further correction";
-    return "calibrated with the device file, corrected for " + joined(applied, " and ");
+    std::string level = applied.empty() ? "calibrated with the device file; no further correction"
+                                        : "calibrated with the device file, corrected for " + joined(applied, " and ");
+    if (corrected && d.do_bin) level += "; binned";
+    return level;
 }
 
 std::string history(const HYP_Data& d, const netcdf_options& o) {
@@ -233,6 +233,11 @@ void write_global_attributes(const nc_file& f, const HYP_Data& d, const netcdf_o
         f.text(NC_GLOBAL, "water_blank_correction", water_text(d));
         f.text(NC_GLOBAL, "scattering_correction", scattering_text(d));
     }
+    if (o.corrected && !d.is_processed) {
+        std::string processing;
+        for (const std::string& line : d.processing_lines()) processing += line + "\n";
+        if (!processing.empty()) f.text(NC_GLOBAL, "processing", processing);
+    }
     f.text(NC_GLOBAL, "temperature_salinity_coefficients", "Sullivan et al. (2006), doi:10.1364/AO.45.005294");
     f.text(NC_GLOBAL, "references", coefficients_source);
     f.text(NC_GLOBAL, "processing_level", processing_level(d, o.corrected));
@@ -246,6 +251,12 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     if (d.a_wl.empty() || d.c_wl.empty())
         throw failure("There is nothing to save: the data set has no wavelengths.  Open a data file or acquire first.");
     const bool with_ctd = o.corrected && d.ctd_merged;
+    // What the processed text file adds to the values, in the same cases.
+    const bool processing = o.corrected && !d.is_processed;
+    const bool binned = processing && d.do_bin;
+    const bool with_residual = processing && d.do_residual;
+    const bool with_flags = processing && d.do_flags && !binned;
+    const char* const statistic = d.binning.statistic == bin_statistic::median ? "median" : "mean";
     const std::size_t n_a = d.a_wl.size();
     const std::size_t n_c = d.c_wl.size();
     const std::size_t count = d.records.size();
@@ -267,8 +278,16 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     const int a_dim = f.dimension("wavelength_a", n_a);
     const int c_dim = f.dimension("wavelength_c", n_c);
     const int level = std::clamp(o.deflate_level, 0, 9);
+    const std::size_t chunk_records = std::max<std::size_t>(1, o.chunk_records);
+    const auto variable = [&](const char* name, nc_type type, std::vector<int> dims, std::size_t width) {
+        std::vector<std::size_t> chunks{chunk_records};
+        if (dims.size() > 1) chunks.push_back(width);
+        return f.variable(name, type, std::move(dims), std::move(chunks), level, o.shuffle);
+    };
+    const std::string bin_times =
+        binned ? std::string(" Each time is the ") + statistic + " of the record times in its bin." : std::string();
 
-    const int time_var = f.variable("time", {time_dim}, {chunk_records}, level, o.shuffle);
+    const int time_var = variable("time", NC_DOUBLE, {time_dim}, 1);
     f.text(time_var, "standard_name", "time");
     f.text(time_var, "long_name", "time");
     f.text(time_var, "axis", "T");
@@ -276,14 +295,14 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         f.text(time_var, "units", "milliseconds since " + utc_text(o.start->utc_seconds));
         f.text(time_var, "calendar", "standard");
         f.text(time_var, "comment", "The first record is at the start of the acquisition, " + o.start->source +
-                                        "; later records follow by the meter's own clock (meter_time).");
+                                        "; later records follow by the meter's own clock (meter_time)." + bin_times);
     } else {
         f.text(time_var, "units", "ms");
         f.text(time_var, "comment",
                "Milliseconds since the meter was switched on: the date and time of the acquisition's start are not "
-               "known (name the data file as Brinmar does, or give a start time).");
+               "known (name the data file as Brinmar does, or give a start time)." + bin_times);
     }
-    const int meter_var = f.variable("meter_time", {time_dim}, {chunk_records}, level, o.shuffle);
+    const int meter_var = variable("meter_time", NC_DOUBLE, {time_dim}, 1);
     f.text(meter_var, "long_name", "time stamp of the meter, milliseconds since it was switched on");
     f.text(meter_var, "units", "ms");
 
@@ -298,40 +317,99 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     const int a_wl_var = wavelength("wavelength_a", a_dim, "absorption (a)");
     const int c_wl_var = wavelength("wavelength_c", c_dim, "attenuation (c)");
 
+    // Every double variable with one row per record (per bin when binned),
+    // its attributes and the row buffer of the chunk being gathered.
+    struct column {
+        int var = -1;
+        std::size_t width = 1;
+        std::vector<double> rows;
+    };
+    std::vector<column> columns;
+    const auto add = [&](const char* name, std::vector<int> dims, std::size_t width, const std::string& long_name,
+                         const char* units) {
+        const int var = variable(name, NC_DOUBLE, std::move(dims), width);
+        f.text(var, "long_name", long_name);
+        f.text(var, "units", units);
+        if (binned) f.text(var, "cell_methods", std::string("time: ") + statistic);
+        columns.push_back({var, width, {}});
+        return var;
+    };
+    columns.push_back({time_var, 1, {}});
+    columns.push_back({meter_var, 1, {}});
+
     const char* const stage = o.corrected && !corrections_applied(d).empty() ? "corrected" : "calibrated";
-    const int a_var = f.variable("a", {time_dim, a_dim}, {chunk_records, n_a}, level, o.shuffle);
-    f.text(a_var, "long_name", std::string("absorption coefficient, ") + stage);
-    f.text(a_var, "units", "m-1");
+    // The variables that qualify a and c: the flags, or the bins' spread and count.
+    const auto ancillary = [&](int var, const char* spread) {
+        if (binned) f.text(var, "ancillary_variables", std::string(spread) + " n");
+        if (with_flags) f.text(var, "ancillary_variables", "quality_flag");
+    };
+    const int a_var = add("a", {time_dim, a_dim}, n_a, std::string("absorption coefficient, ") + stage, "m-1");
     f.text(a_var, "comment", "Absorption of everything in the water but the water itself: the meter is calibrated "
                              "against pure water.");
-    const int c_var = f.variable("c", {time_dim, c_dim}, {chunk_records, n_c}, level, o.shuffle);
-    f.text(c_var, "long_name", std::string("beam attenuation coefficient, ") + stage);
-    f.text(c_var, "units", "m-1");
+    ancillary(a_var, "sd_a");
+    const int c_var = add("c", {time_dim, c_dim}, n_c, std::string("beam attenuation coefficient, ") + stage, "m-1");
     f.text(c_var, "comment", "Attenuation by everything in the water but the water itself: the meter is calibrated "
                              "against pure water.");
+    ancillary(c_var, "sd_c");
 
-    // One value per record besides a and c: the merged CTD's. Further
-    // per-record results of the data set (such as a residual temperature
-    // difference) join this list.
-    std::vector<record_series> series;
+    struct series {
+        const char* name;
+        const char* standard_name;
+        std::string long_name;
+        const char* units;
+        std::string comment;
+    };
+    std::vector<series> extras;
     if (with_ctd) {
-        const auto& rows = d.ctd_per_line.rows;
         const char* const nearest = "The CTD sample nearest in time to the record.";
-        series.push_back({"temperature", "sea_water_temperature", "temperature of the merged CTD", "degree_Celsius",
-                          nearest, [&rows](std::size_t l) { return rows[l].temp; }});
-        series.push_back({"salinity", "sea_water_practical_salinity", "practical salinity of the merged CTD", "1",
-                          nearest, [&rows](std::size_t l) { return rows[l].saln; }});
-        series.push_back({"pressure", "sea_water_pressure", "pressure of the merged CTD", "dbar", nearest,
-                          [&rows](std::size_t l) { return rows[l].pres; }});
+        extras.push_back({"temperature", "sea_water_temperature", "temperature of the merged CTD", "degree_Celsius", nearest});
+        extras.push_back({"salinity", "sea_water_practical_salinity", "practical salinity of the merged CTD", "1", nearest});
+        extras.push_back({"pressure", "sea_water_pressure", "pressure of the merged CTD", "dbar", nearest});
     }
-    std::vector<int> series_vars;
-    for (const record_series& one : series) {
-        const int var = f.variable(one.name.c_str(), {time_dim}, {chunk_records}, level, o.shuffle);
-        if (!one.standard_name.empty()) f.text(var, "standard_name", one.standard_name);
-        f.text(var, "long_name", one.long_name);
-        f.text(var, "units", one.units);
-        if (!one.comment.empty()) f.text(var, "comment", one.comment);
-        series_vars.push_back(var);
+    if (with_residual)
+        extras.push_back({"dT", "", "residual temperature difference fitted to the record (Slade et al. 2010)", "K",
+                          "The water's temperature less the one the temperature correction used, fitted together "
+                          "with the scattering term; the text file's column dT in degrees C, of which a difference "
+                          "of one is one kelvin.  Not a number where the record could not be fitted."});
+    for (const series& one : extras) {
+        const int var = add(one.name, {time_dim}, 1, one.long_name, one.units);
+        if (*one.standard_name) f.text(var, "standard_name", one.standard_name);
+        f.text(var, "comment", one.comment);
+        if (binned) f.text(var, "ancillary_variables", std::string("sd_") + one.name + " n");
+    }
+
+    int flag_var = -1;
+    if (with_flags) {
+        // QARTOD's flag values, as CF's flag_values and flag_meanings say them.
+        flag_var = variable("quality_flag", NC_BYTE, {time_dim}, 1);
+        const signed char values[] = {flag_pass, flag_not_evaluated, flag_suspect, flag_fail, flag_missing};
+        f.text(flag_var, "standard_name", "aggregate_quality_flag");
+        f.text(flag_var, "long_name", "quality flag of the record: the worst of the time gap, gross range, spike "
+                                      "and flat line tests of every a and c value");
+        f.check(nc_put_att_schar(nc, flag_var, "flag_values", NC_BYTE, std::size(values), values));
+        f.text(flag_var, "flag_meanings", "pass not_evaluated suspect fail missing");
+        f.text(flag_var, "references", "U.S. Integrated Ocean Observing System (2020), Manual for Real-Time Quality "
+                                       "Control (QARTOD): gross range, spike, flat line and timing/gap tests");
+    }
+
+    int count_var = -1;
+    if (binned) {
+        const auto spread = [&](const std::string& of, std::vector<int> dims, std::size_t width,
+                                const std::string& long_name, const char* units) {
+            const std::string name = "sd_" + of;
+            const int var = variable(name.c_str(), NC_DOUBLE, std::move(dims), width);
+            f.text(var, "long_name", "standard deviation in the bin of the " + long_name);
+            f.text(var, "units", units);
+            f.text(var, "cell_methods", "time: standard_deviation");
+            columns.push_back({var, width, {}});
+        };
+        spread("a", {time_dim, a_dim}, n_a, std::string("absorption coefficient, ") + stage, "m-1");
+        spread("c", {time_dim, c_dim}, n_c, std::string("beam attenuation coefficient, ") + stage, "m-1");
+        for (const series& one : extras) spread(one.name, {time_dim}, 1, one.long_name, one.units);
+        count_var = variable("n", NC_INT, {time_dim}, 1);
+        f.text(count_var, "standard_name", "number_of_observations");
+        f.text(count_var, "long_name", "records in the bin");
+        f.text(count_var, "units", "1");
     }
     write_global_attributes(f, d, o, with_ctd);
     f.check(nc_enddef(nc));
@@ -341,41 +419,87 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     f.check(nc_put_var_double(nc, a_wl_var, a_wl.data()));
     f.check(nc_put_var_double(nc, c_wl_var, c_wl.data()));
 
-    // Written a chunk at a time, so that each chunk is compressed once.
-    std::vector<double> times, meter_times, a, c;
-    std::vector<std::vector<double>> series_values(series.size());
-    hyp_data corrected;
-    for (std::size_t first = 0; first < count; first += chunk_records) {
-        const std::size_t n = std::min(chunk_records, count - first);
-        times.clear();
-        meter_times.clear();
-        a.clear();
-        c.clear();
-        for (auto& column : series_values) column.clear();
-        for (std::size_t l = first; l < first + n; ++l) {
+    // Gathered and written a chunk at a time, so that each chunk is
+    // compressed once and the library is called once per variable and chunk.
+    std::vector<signed char> flag_rows;
+    std::vector<int> count_rows;
+    std::size_t written = 0, gathered = 0;
+    const auto write_chunk = [&] {
+        if (gathered == 0) return;
+        const std::size_t start[2] = {written, 0};
+        for (column& one : columns) {
+            const std::size_t shape[2] = {gathered, one.width};
+            f.check(nc_put_vara_double(nc, one.var, start, shape, one.rows.data()));
+            one.rows.clear();
+        }
+        if (flag_var >= 0) f.check(nc_put_vara_schar(nc, flag_var, start, &gathered, flag_rows.data()));
+        if (count_var >= 0) f.check(nc_put_vara_int(nc, count_var, start, &gathered, count_rows.data()));
+        flag_rows.clear();
+        count_rows.clear();
+        written += gathered;
+        gathered = 0;
+        if (d.helper) d.helper->progress("Writing line " + std::to_string(written - 1));
+    };
+    const auto row_done = [&] {
+        if (++gathered == chunk_records) write_chunk();
+    };
+    const auto put = [](column& one, const auto& values, std::size_t n) {
+        one.rows.insert(one.rows.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    for (column& one : columns) one.rows.reserve(chunk_records * one.width);
+
+    if (binned) {
+        std::vector<double> values_a(n_a), values_c(n_c);
+        d.for_each_bin(with_ctd, false, [&](const HYP_Data::bin_summary& bin) {
+            const auto of = [](const std::vector<bin_value>& from, std::vector<double>& into, bool spread) {
+                for (std::size_t k = 0; k < from.size(); ++k) into[k] = spread ? from[k].spread : from[k].value;
+            };
+            std::vector<const bin_value*> extra;
+            if (with_ctd) extra.insert(extra.end(), {&bin.temp, &bin.saln, &bin.pres});
+            if (with_residual) extra.push_back(&bin.residual);
+            std::size_t k = 0;
+            columns[k++].rows.push_back(o.start ? bin.time.value - first_time : bin.time.value);
+            columns[k++].rows.push_back(bin.time.value);
+            of(bin.a, values_a, false);
+            put(columns[k++], values_a, n_a);
+            of(bin.c, values_c, false);
+            put(columns[k++], values_c, n_c);
+            for (const bin_value* v : extra) columns[k++].rows.push_back(v->value);
+            of(bin.a, values_a, true);
+            put(columns[k++], values_a, n_a);
+            of(bin.c, values_c, true);
+            put(columns[k++], values_c, n_c);
+            for (const bin_value* v : extra) columns[k++].rows.push_back(v->spread);
+            count_rows.push_back(static_cast<int>(bin.count));
+            row_done();
+        });
+    } else {
+        const std::vector<std::uint8_t> flags = with_flags ? d.record_flags() : std::vector<std::uint8_t>{};
+        hyp_data corrected;
+        for (std::size_t l = 0; l < count; ++l) {
             const hyp_data* values = &d.records[l];
             if (o.corrected) {
                 corrected = d.correct_one_line(static_cast<int>(l));
                 values = &corrected;
             }
             const double t = d.records[l].time;
-            meter_times.push_back(t);
-            times.push_back(o.start ? t - first_time : t);
-            a.insert(a.end(), values->a.begin(), values->a.begin() + static_cast<std::ptrdiff_t>(n_a));
-            c.insert(c.end(), values->c.begin(), values->c.begin() + static_cast<std::ptrdiff_t>(n_c));
-            for (std::size_t k = 0; k < series.size(); ++k) series_values[k].push_back(series[k].value(l));
+            std::size_t k = 0;
+            columns[k++].rows.push_back(o.start ? t - first_time : t);
+            columns[k++].rows.push_back(t);
+            put(columns[k++], values->a, n_a);
+            put(columns[k++], values->c, n_c);
+            if (with_ctd) {
+                const CTD_Data::ctd_struct& row = d.ctd_per_line.rows[l];
+                columns[k++].rows.push_back(row.temp);
+                columns[k++].rows.push_back(row.saln);
+                columns[k++].rows.push_back(row.pres);
+            }
+            if (with_residual) columns[k++].rows.push_back(d.residual_temperature(static_cast<int>(l)));
+            if (with_flags) flag_rows.push_back(static_cast<signed char>(flags[l]));
+            row_done();
         }
-        const std::size_t start[2] = {first, 0};
-        const std::size_t a_count[2] = {n, n_a};
-        const std::size_t c_count[2] = {n, n_c};
-        f.check(nc_put_vara_double(nc, time_var, start, a_count, times.data()));
-        f.check(nc_put_vara_double(nc, meter_var, start, a_count, meter_times.data()));
-        f.check(nc_put_vara_double(nc, a_var, start, a_count, a.data()));
-        f.check(nc_put_vara_double(nc, c_var, start, c_count, c.data()));
-        for (std::size_t k = 0; k < series.size(); ++k)
-            f.check(nc_put_vara_double(nc, series_vars[k], start, a_count, series_values[k].data()));
-        if (d.helper) d.helper->progress("Writing line " + std::to_string(first + n - 1));
     }
+    write_chunk();
     f.finish();
     if (d.helper) d.helper->progress("Finished writing output to " + path);
 }

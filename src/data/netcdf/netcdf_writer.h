@@ -24,6 +24,12 @@ struct netcdf_options {
     std::time_t created = 0;  // when the file is written, for its history
     int deflate_level = 1;    // 1 (fast) to 9 (small); 0 writes the chunks uncompressed
     bool shuffle = true;      // the bytes of the doubles regrouped before deflate
+    // Records (bins) per chunk, at least 1. A chunk of a or c is then about
+    // 170 KB for the continuous-spectrum meter's 83 channels: the shuffled
+    // chunk stays in the processor's cache while deflate reads it, and a
+    // reader of a few minutes inflates little more than it asked for; chunks
+    // of 1024 records took half as long again to compress.
+    std::size_t chunk_records = 256;
 };
 
 // Writes the data set as a netCDF-4 file that follows the CF-1.8

@@ -92,9 +92,11 @@ std::optional<std::string> qt_open_file_dialog::ask(const std::string& title, co
 std::optional<std::string> qt_save_file_dialog::ask(const std::string& title, const std::string& filter,
                                                     const std::string& file_name) {
     int chosen_filter = 0;
-    const auto chosen = run_file_dialog(parent_, purpose::save, title, filter, file_name, folder_, chosen_filter);
-    if (!chosen) return std::nullopt;
-    const QFileInfo target(*chosen);
+    const auto typed = run_file_dialog(parent_, purpose::save, title, filter, file_name, folder_, chosen_filter);
+    if (!typed) return std::nullopt;
+    // The file the command will write may have more to its name than was typed.
+    const QString chosen = to_qstring(completed_name(to_std_string(*typed), chosen_filter));
+    const QFileInfo target(chosen);
     if (target.exists()) {
         const auto answer = QMessageBox::question(
             parent_, QStringLiteral("Confirm Save As"),
@@ -103,7 +105,7 @@ std::optional<std::string> qt_save_file_dialog::ask(const std::string& title, co
         if (answer != QMessageBox::Yes) return std::nullopt;
     }
     set_selected_filter(chosen_filter);
-    return to_std_string(*chosen);
+    return to_std_string(chosen);
 }
 
 std::optional<std::string> qt_folder_chooser::choose(const std::string& title, const std::string& start_folder) {

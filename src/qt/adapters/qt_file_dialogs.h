@@ -29,8 +29,9 @@ private:
 };
 
 // Asks "<name> already exists." and "Do you want to replace it?" on two
-// lines (title "Confirm Save As") before an existing file is chosen; "No"
-// cancels the whole dialog. The listing shows the folders and the files the
+// lines (title "Confirm Save As") before an existing file is chosen, <name>
+// being the file the command will write (the completed name); "No" cancels
+// the whole dialog. The listing shows the folders and the files the
 // user may write that the filter admits; read-only files are not listed.
 class qt_save_file_dialog : public ui::save_file_dialog {
 public:

@@ -92,7 +92,8 @@ private:
 
 // The text file's numbers against the NetCDF file's. Columns are told apart
 // by their titles: Time(ms), c/C or a/A followed by the wavelength (as the
-// text file prints it, 6 digits), temp, saln, pres. A data line with one
+// text file prints it, 6 digits), temp, saln, pres, dT, flag (quality_flag),
+// any of these after "sd_" (the spread of a bin) and n. A data line with one
 // field more than there are titles starts with the time (the nine-channel
 // processed file has no time title). `titles_line` is the line number (from
 // 1) of the titles; every line after it is a data line.
@@ -123,9 +124,14 @@ inline void expect_same_numbers(const std::string& text_path, std::size_t titles
             if (v == name) return true;
         return false;
     };
-    std::map<std::string, std::vector<double>> ctd;
-    for (const char* name : {"temperature", "salinity", "pressure"})
-        if (has(name)) ctd[name] = nc.values(name);
+    // The variables of one value per record (or bin) besides the time.
+    std::map<std::string, std::vector<double>> series;
+    for (const char* name : {"temperature", "salinity", "pressure", "dT", "quality_flag", "sd_temperature",
+                             "sd_salinity", "sd_pressure", "sd_dT", "n"})
+        if (has(name)) series[name] = nc.values(name);
+    std::map<std::string, std::vector<double>> spectra;
+    for (const char* name : {"sd_a", "sd_c"})
+        if (has(name)) spectra[name] = nc.values(name);
 
     // What each column holds: a pointer to the values and the stride.
     struct column {
@@ -141,24 +147,38 @@ inline void expect_same_numbers(const std::string& text_path, std::size_t titles
         ADD_FAILURE() << "no channel at " << text << " nm";
         return 0;
     };
-    std::size_t ctd_seen = 0;
+    const std::map<std::string, std::string> series_of_title = {
+        {"temp", "temperature"}, {"saln", "salinity"}, {"pres", "pressure"}, {"dT", "dT"}, {"flag", "quality_flag"},
+        {"sd_temp", "sd_temperature"}, {"sd_saln", "sd_salinity"}, {"sd_pres", "sd_pressure"}, {"sd_dT", "sd_dT"},
+        {"n", "n"}};
+    std::size_t series_seen = 0;
     for (const std::string& title : titles) {
+        const bool spread = title.rfind("sd_", 0) == 0;
+        const std::string of = spread ? title.substr(3) : title;
         if (title == "Time(ms)") {
             columns.push_back({&time, 0, 1, title});
-        } else if (title == "temp" || title == "saln" || title == "pres") {
-            const char* name = title == "temp" ? "temperature" : title == "saln" ? "salinity" : "pressure";
-            ASSERT_TRUE(ctd.count(name)) << "the NetCDF file has no " << name;
-            columns.push_back({&ctd[name], 0, 1, title});
-            ++ctd_seen;
-        } else if (title[0] == 'a' || title[0] == 'A') {
-            columns.push_back({&a, channel(a_wl, title.substr(1)), a_wl.size(), title});
-        } else if (title[0] == 'c' || title[0] == 'C') {
-            columns.push_back({&c, channel(c_wl, title.substr(1)), c_wl.size(), title});
+        } else if (series_of_title.count(title)) {
+            const std::string& name = series_of_title.at(title);
+            ASSERT_TRUE(series.count(name)) << "the NetCDF file has no " << name;
+            columns.push_back({&series[name], 0, 1, title});
+            ++series_seen;
+        } else if (of[0] == 'a' || of[0] == 'A' || of[0] == 'c' || of[0] == 'C') {
+            const bool is_a = of[0] == 'a' || of[0] == 'A';
+            const std::vector<double>& wl = is_a ? a_wl : c_wl;
+            const std::vector<double>* values = is_a ? &a : &c;
+            if (spread) {
+                const std::string name = is_a ? "sd_a" : "sd_c";
+                ASSERT_TRUE(spectra.count(name)) << "the NetCDF file has no " << name;
+                values = &spectra[name];
+            }
+            columns.push_back({values, channel(wl, of.substr(1)), wl.size(), title});
         } else {
             FAIL() << "unknown title " << title;
         }
     }
-    EXPECT_EQ(ctd_seen, ctd.size()) << "CTD variables the text file does not have";
+    EXPECT_EQ(series_seen, series.size()) << "variables the text file does not have";
+    for (const auto& [name, values] : spectra) EXPECT_EQ(values.size(), name == "sd_a" ? a.size() : c.size()) << name;
+    EXPECT_EQ(spectra.size(), series.count("n") ? 2u : 0u) << "the spread of a and c goes with the bins";
 
     const std::size_t records = time.size();
     ASSERT_EQ(lines.size() - titles_line, records) << "records";

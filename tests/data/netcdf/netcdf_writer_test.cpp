@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,16 @@ void correct_everything(HYP_Data& d) {
     d.set_scat_ref(712);
 }
 
+// The residual temperature fit after a constant temperature, and the flags;
+// record 3 is made to fail the gross range test (a above 15 1/m).
+void residual_and_flags(HYP_Data& d) {
+    d.do_temp = true;
+    d.const_temp = 12;
+    d.do_residual = true;
+    d.do_flags = true;
+    d.records[3].a[10] = 40.0;
+}
+
 TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
     const struct {
         const char* name;
@@ -60,6 +71,7 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
         std::function<void(HYP_Data&)> prepare;
         std::size_t titles_line;  // of the processed text file: 21 with a time title, else 20
         std::vector<std::string> variables;
+        std::size_t rows = 0;  // along time when binned; else one per record
     } cases[] = {
         {"continuous-spectrum, calibrated", "hyp", false, [](HYP_Data&) {}, 21,
          {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c"}},
@@ -74,6 +86,34 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
              d.scat_method = 1;
          },
          20, {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c"}},
+        // One "Processing:" header line each for the residual fit and the
+        // flags: titles on line 21 + 2.
+        {"continuous-spectrum, residual fit and flags", "hyp", true, residual_and_flags, 23,
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "dT", "quality_flag"}},
+        // Residual fit, flags (leaving out, not written) and bins: 21 + 3.
+        {"continuous-spectrum, binned by time with the CTD and the residual fit", "hyp", true,
+         [](HYP_Data& d) {
+             correct_everything(d);
+             residual_and_flags(d);
+             d.do_bin = true;
+             d.flags_exclude = true;
+             d.binning.by_time = true;
+             d.binning.seconds = 2;
+         },
+         24,
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity", "pressure", "dT",
+          "sd_a", "sd_c", "sd_temperature", "sd_salinity", "sd_pressure", "sd_dT", "n"},
+         // 61 records 250 ms apart from 0 to 15 s: seven bins of 8, then 5.
+         8},
+        // The bin line only: 20 + 1.
+        {"nine-channel, median of every 4 records", "flt", true,
+         [](HYP_Data& d) {
+             d.do_bin = true;
+             d.binning.points = 4;
+             d.binning.statistic = bin_statistic::median;
+         },
+         // The example's 40 records in tens of 4.
+         21, {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "sd_a", "sd_c", "n"}, 40 / 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,8 +129,9 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
 
         netcdf_file nc(path("data.nc"));
         EXPECT_EQ(nc.variables(), c.variables);
-        EXPECT_EQ(nc.shape("a"), (std::vector<std::size_t>{d.records.size(), d.a_wl.size()}));
-        EXPECT_EQ(nc.shape("c"), (std::vector<std::size_t>{d.records.size(), d.c_wl.size()}));
+        const std::size_t rows = c.rows ? c.rows : d.records.size();
+        EXPECT_EQ(nc.shape("a"), (std::vector<std::size_t>{rows, d.a_wl.size()}));
+        EXPECT_EQ(nc.shape("c"), (std::vector<std::size_t>{rows, d.c_wl.size()}));
         testing::expect_same_numbers(path("text.dat"), c.titles_line, nc);
     }
 }
@@ -203,6 +244,59 @@ TEST_F(NetcdfWriter, GlobalAttributesNameTheMeterAndEveryCorrectionWithItsParame
     EXPECT_EQ(p.text("", "ctd_file"), std::nullopt);
 }
 
+TEST_F(NetcdfWriter, FlagsResidualAndBinsCarryTheirCfAttributes) {
+    HYP_Data d;
+    import(d, "hyp");
+    residual_and_flags(d);
+    write_netcdf(d, path("flagged.nc"), netcdf_options{});
+    {
+        netcdf_file nc(path("flagged.nc"));
+        const int flag = nc.variable("quality_flag");
+        nc_type type = NC_NAT;
+        ASSERT_EQ(nc_inq_vartype(nc.id(), flag, &type), NC_NOERR);
+        EXPECT_EQ(type, NC_BYTE);
+        std::size_t length = 0;
+        ASSERT_EQ(nc_inq_att(nc.id(), flag, "flag_values", &type, &length), NC_NOERR);
+        EXPECT_EQ(type, NC_BYTE) << "flag_values of the variable's own type";
+        std::vector<signed char> values(length);
+        nc_get_att_schar(nc.id(), flag, "flag_values", values.data());
+        // QARTOD: 1 pass, 2 not evaluated, 3 suspect, 4 fail, 9 missing.
+        EXPECT_EQ(values, (std::vector<signed char>{1, 2, 3, 4, 9}));
+        EXPECT_EQ(nc.text("quality_flag", "flag_meanings"), "pass not_evaluated suspect fail missing");
+        EXPECT_EQ(nc.text("quality_flag", "standard_name"), "aggregate_quality_flag");
+        EXPECT_EQ(nc.text("a", "ancillary_variables"), "quality_flag");
+        EXPECT_EQ(nc.values("quality_flag")[3], 4.0) << "the record made to fail";
+        EXPECT_EQ(nc.text("dT", "units"), "K");
+        const std::string processing = nc.text("", "processing").value_or("(absent)");
+        EXPECT_NE(processing.find("Processing: residual temperature and scattering correction (Slade et al. 2010)"),
+                  std::string::npos)
+            << processing;
+        EXPECT_NE(processing.find("Processing: QARTOD-style flags"), std::string::npos) << processing;
+        EXPECT_EQ(nc.text("", "scattering_correction").value_or("").rfind("residual temperature and scattering fit", 0),
+                  0u);
+    }
+
+    d.do_bin = true;
+    d.binning.points = 5;
+    write_netcdf(d, path("binned.nc"), netcdf_options{});
+    netcdf_file nc(path("binned.nc"));
+    const std::vector<std::string> variables = nc.variables();
+    EXPECT_EQ(std::count(variables.begin(), variables.end(), "quality_flag"), 0) << "bins have no flags of their own";
+    EXPECT_EQ(nc.text("a", "cell_methods"), "time: mean");
+    EXPECT_EQ(nc.text("a", "ancillary_variables"), "sd_a n");
+    EXPECT_EQ(nc.text("sd_c", "cell_methods"), "time: standard_deviation");
+    EXPECT_EQ(nc.text("sd_dT", "units"), "K");
+    EXPECT_EQ(nc.text("n", "standard_name"), "number_of_observations");
+    const std::vector<double> n = nc.values("n");
+    // Every 5 records, the last bin what is left.
+    ASSERT_EQ(n.size(), (d.records.size() + 4) / 5);
+    EXPECT_EQ(n.front(), 5.0);
+    EXPECT_EQ(n.back(), double(d.records.size() - 5 * (n.size() - 1)));
+    EXPECT_NE(nc.text("", "processing").value_or("").find("Processing: binned every 5 records, mean per bin"),
+              std::string::npos);
+    EXPECT_NE(nc.text("", "processing_level").value_or("").find("; binned"), std::string::npos);
+}
+
 TEST_F(NetcdfWriter, VariablesAreCompressedAndChunkedByTime) {
     HYP_Data d;
     import(d, "hyp");
@@ -220,7 +314,7 @@ TEST_F(NetcdfWriter, VariablesAreCompressedAndChunkedByTime) {
         std::size_t chunks[2] = {0, 0};
         ASSERT_EQ(nc_inq_var_chunking(nc.id(), var, &storage, chunks), NC_NOERR);
         EXPECT_EQ(storage, NC_CHUNKED);
-        EXPECT_EQ(chunks[0], 1024u) << "records per chunk";
+        EXPECT_EQ(chunks[0], 256u) << "records per chunk";
         if (name[1] == '\0') {
             EXPECT_EQ(chunks[1], d.a_wl.size()) << "a whole spectrum per record";
         }

@@ -49,6 +49,7 @@ void plot_image_export::save_image(qt_plot& plot) {
     dialog_.set_title(save_image_caption);
     dialog_.set_filter(image_filter);
     dialog_.set_file_name(proposed_image_name(to_std_string(plot.title_text())));
+    dialog_.complete_names_with([](const std::string& typed, int filter) { return image_file_for(typed, filter).path; });
     const auto chosen = dialog_.run("save_image");
     if (!chosen) return;
     const image_file file = image_file_for(*chosen, dialog_.selected_filter());

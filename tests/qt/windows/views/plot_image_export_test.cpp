@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -109,6 +110,64 @@ TEST_F(plot_image_export_test, proposes_the_title_and_starts_from_the_size_on_sc
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/time_plot.png"))) << proposed.toStdString();
     EXPECT_EQ(offered, time_panel.plot().picture_size());
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("picture.png")))) << "cancelled at the size";
+}
+
+TEST_F(plot_image_export_test, the_overwrite_question_names_the_file_the_extension_makes) {
+    open(ramp_data_set(10));
+    const auto make = [this](const char* name) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    };
+    make("time.png");
+    make("notes");
+    struct case_ {
+        const char* name;
+        const char* typed;  // with the PNG filter
+        const char* asked;  // the question's file; nothing when none is asked
+        QMessageBox::StandardButton answer;
+        const char* written;  // the file that changes; nothing when none does
+    };
+    const case_ cases[] = {
+        {"the typed name becomes an existing file: asked, no keeps it", "time", "time.png", QMessageBox::No, nullptr},
+        {"asked, yes replaces it", "time", "time.png", QMessageBox::Yes, "time.png"},
+        {"a file of the typed name is not the one written: not asked", "notes", nullptr, QMessageBox::NoButton,
+         "notes.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString question;
+        brinmar::testing::when_shown<QFileDialog>([&](QFileDialog& d) {
+            d.selectNameFilter(d.nameFilters().at(0));
+            d.selectFile(folder.filePath(QString::fromLatin1(c.typed)));
+            if (c.asked) {
+                brinmar::testing::when_shown<QMessageBox>([&](QMessageBox& box) {
+                    question = box.text();
+                    if (c.answer == QMessageBox::Yes) {
+                        brinmar::testing::when_shown<image_size_dialog>([](image_size_dialog& size) { size.accept(); });
+                    }
+                    box.button(c.answer)->click();
+                });
+            } else {
+                brinmar::testing::when_shown<image_size_dialog>([](image_size_dialog& size) { size.accept(); });
+            }
+            static_cast<QDialog&>(d).accept();
+        });
+        time_panel.plot().save_image_action().trigger();
+
+        EXPECT_EQ(question.toStdString(),
+                  c.asked ? std::string(c.asked) + " already exists.\nDo you want to replace it?" : std::string());
+        for (const char* name : {"time.png", "notes"}) {
+            const bool replaced = c.written && std::string(c.written) == name;
+            EXPECT_EQ(contents(folder.filePath(QString::fromLatin1(name))) == "kept", !replaced) << name;
+        }
+        if (c.written) {
+            EXPECT_FALSE(QImage(folder.filePath(QString::fromLatin1(c.written))).isNull()) << c.written;
+        }
+        QFile::remove(folder.filePath(QStringLiteral("time.png")));
+        make("time.png");
+    }
+    EXPECT_TRUE(failures.reports.empty());
 }
 
 TEST_F(plot_image_export_test, copy_puts_the_picture_on_screen_on_the_clipboard) {
