@@ -32,9 +32,7 @@ void HYP_Data::write_binned_lines(std::ostream& out, bool with_ctd, bool with_ch
     for (const hyp_data& record : records) times.push_back(record.time);
     const std::vector<bin_range> bins = bins_for(times, binning);
     const std::vector<std::uint8_t> flags = flags_exclude ? record_flags() : std::vector<std::uint8_t>{};
-    const auto excluded = [&flags](std::size_t l) {
-        return !flags.empty() && (flags[l] == flag_fail || flags[l] == flag_missing);
-    };
+    const auto excluded = [this, &flags](std::size_t l) { return excluded_by_flags(flags, l); };
 
     const std::size_t width = 1 + layout.size() + (with_ctd ? 3 : 0) + (with_chl ? 1 : 0) + (do_residual ? 1 : 0);
     std::vector<std::vector<double>> columns(width);
