@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,14 @@ int main(int argc, char** argv) {
                 if (binned.empty()) std::abort();
             }
     });
+
+    std::vector<std::uint8_t> flags;
+    d.temp_bins = {0.0, 10.0, 20.0, 30.0};
+    d.record_checks.assign(d.records.size(), decoder_check{22.5f, 0});
+    step("quality flags, every test of every stored value", [&] { flags = d.record_flags(); });
+    std::size_t flagged = 0;
+    for (const std::uint8_t f : flags) flagged += f != flag_pass;
+    std::printf("    %zu records flagged\n", flagged);
 
     const std::string path = (std::filesystem::temp_directory_path() / "brinmar_processing_day.dat").string();
     d.do_bin = true;
