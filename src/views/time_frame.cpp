@@ -65,6 +65,15 @@ void TFr_Time::attach_data(HYP_Data* d) {
     data = d;
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
+    // Layers of the data set before belong to it alone.
+    for (layer* l : {&flagged_, &residual_, &filtered_}) {
+        l->picks.clear();
+        if (l->channel) {
+            plot_.clear_channel(*l->channel);
+            plot_.set_channel_in_legend(*l->channel, false);
+        }
+    }
+    flags_.clear();
     reset_axes();
     label_time_axis();
     if (data == nullptr || data->a_wl.empty()) return;
@@ -128,7 +137,7 @@ void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<do
             add(flagged_, i, c[i], false);
         }
     }
-    draw_layer(flagged_, flagged_title, ui::red, x, y);
+    draw_layer(flagged_, flagged_title, ui::black, x, y);
 
     x.clear();
     y.clear();

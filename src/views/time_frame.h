@@ -26,7 +26,7 @@ namespace brinmar {
 // Beside a and c the view draws, each on a channel of its own added the
 // first time the data set asks for it and emptied (and left out of the
 // legend) when it no longer does: with do_flags, the a and c points of
-// records flagged suspect, fail or missing ("Flagged (QARTOD)", red); with
+// records flagged suspect, fail or missing ("Flagged (QARTOD)", black); with
 // plot_residual and do_residual, each record's residual temperature
 // difference in degrees C ("Residual \u0394T (\u00b0C)", green); with
 // do_switching, the c points of the filtered periods ("Filtered periods",

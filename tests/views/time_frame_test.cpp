@@ -406,7 +406,7 @@ TEST(TimeFrameLayers, FlaggedRecordsInRedTheirPicksAndTheExclusion) {
     ASSERT_EQ(plot.channels.size(), 3u);
     const auto& flagged = plot.channels[2];
     EXPECT_EQ(flagged.title, "Flagged (QARTOD)");
-    EXPECT_EQ(flagged.colour, ui::red);
+    EXPECT_EQ(flagged.colour, ui::black);  // the plot gives absorption red
     EXPECT_TRUE(flagged.in_legend);
     EXPECT_EQ(flagged.points, (points{{250, 0.2}, {250, 0.6}, {500, 40.0}, {500, 0.7}, {5000, 0.3}, {5000, 0.8}}));
 
@@ -430,6 +430,15 @@ TEST(TimeFrameLayers, FlaggedRecordsInRedTheirPicksAndTheExclusion) {
     EXPECT_TRUE(plot.channels[2].points.empty());
     EXPECT_FALSE(plot.channels[2].in_legend);
     EXPECT_EQ(plot.channels.size(), 3u);
+
+    // Another data set, even one without records, shows none of them.
+    d.do_flags = true;
+    frame.refresh();
+    ASSERT_FALSE(plot.channels[2].points.empty());
+    HYP_Data empty = testing::data_set_with({715.0});
+    frame.attach_data(&empty);
+    EXPECT_TRUE(plot.channels[2].points.empty());
+    EXPECT_FALSE(plot.channels[2].in_legend);
 }
 
 TEST(TimeFrameLayers, ResidualTemperatureDifferenceIsShownWhenChosen) {
