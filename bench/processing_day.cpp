@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> delta_t;
     d.do_temp = true;
+    d.temp_source = 3;  // the onboard temperature: what is left is the 0.3 degrees the fit is after
     d.do_residual = true;
     step("residual temperature fit, every record", [&] { delta_t = d.residual_temperatures(); });
     double mean = 0;
