@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,12 +32,24 @@ double peak_mib() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall-clock time, and the processor time the step took: on a shared
+// machine the second is the one to compare.
 template <class F>
 void step(const char* name, F&& work) {
     const auto start = clock_type::now();
+    const double cpu_start = cpu_seconds();
     work();
     const std::chrono::duration<double> took = clock_type::now() - start;
-    std::printf("%-52s %8.3f s   peak %7.1f MiB\n", name, took.count(), peak_mib());
+    std::printf("%-52s %8.3f s (cpu %7.3f s)   peak %7.1f MiB\n", name, took.count(), cpu_seconds() - cpu_start,
+                peak_mib());
+    std::fflush(stdout);
 }
 
 // Slowly varying water temperature, so that the lag search has something to find.
@@ -88,11 +101,18 @@ int main(int argc, char** argv) {
 
     std::vector<double> delta_t;
     d.do_temp = true;
+    d.temp_source = 3;  // the onboard temperature: what is left is the 0.3 degrees the fit is after
     d.do_residual = true;
     step("residual temperature fit, every record", [&] { delta_t = d.residual_temperatures(); });
     double mean = 0;
-    for (double x : delta_t) mean += x;
-    std::printf("    mean dT %.4f C (truth 0.3)\n", mean / static_cast<double>(delta_t.size()));
+    std::size_t fitted = 0;
+    for (double x : delta_t)
+        if (std::isfinite(x)) {
+            mean += x;
+            ++fitted;
+        }
+    std::printf("    mean dT %.4f C (truth 0.3) over the %zu of %zu records fitted\n",
+                mean / static_cast<double>(fitted), fitted, delta_t.size());
 
     lag_estimate lag;
     step("CTD lag search, +-30 s in 250 ms steps", [&] {
@@ -115,6 +135,14 @@ int main(int argc, char** argv) {
                 if (binned.empty()) std::abort();
             }
     });
+
+    std::vector<std::uint8_t> flags;
+    d.temp_bins = {0.0, 10.0, 20.0, 30.0};
+    d.record_checks.assign(d.records.size(), decoder_check{22.5f, 0});
+    step("quality flags, every test of every stored value", [&] { flags = d.record_flags(); });
+    std::size_t flagged = 0;
+    for (const std::uint8_t f : flags) flagged += f != flag_pass;
+    std::printf("    %zu records flagged\n", flagged);
 
     const std::string path = (std::filesystem::temp_directory_path() / "brinmar_processing_day.dat").string();
     d.do_bin = true;

@@ -129,6 +129,8 @@ void acquisition_session::B_StartClick() {
     window_.caption.set_text("");
     main_.acq_start_time = window_.clock.now();
     data->records.clear();
+    data->record_checks.clear();
+    data->temp_bins = reader->dev.temp_bins;
     data->temp_source = 1;
     data->saln_source = 1;
 
@@ -219,6 +221,9 @@ void acquisition_session::take_uncorrected_records() {
     data.factory_temp = main_.reader->dev.factory_temp;
     data.water_temp = 0.0;
     data.records.assign(main_.reader->records.begin(), main_.reader->records.end());
+    data.record_checks.clear();
+    for (std::size_t i = 0; i < main_.reader->records.size(); ++i)
+        data.record_checks.push_back(main_.reader->records.check(i));
     data.corrected_records = data.records;
     auto& tab = main_.RealTime;
     tab.CB_Temp.Checked = tab.CB_Saln.Checked = tab.CB_Scat.Checked = false;
@@ -451,6 +456,9 @@ void acquisition_session::mirror_reader_records() {
     data.records.insert(data.records.end(),
                         reader.records.begin() + static_cast<std::ptrdiff_t>(data.records.size()),
                         reader.records.end());
+    if (data.record_checks.size() > reader.records.size()) data.record_checks.clear();
+    for (std::size_t i = data.record_checks.size(); i < reader.records.size(); ++i)
+        data.record_checks.push_back(reader.records.check(i));
 }
 
 void acquisition_session::running_tick(std::time_t now) {

@@ -349,6 +349,16 @@ void TF_Main::apply_correction_controls() {
         return in_use;
     };
 
+    // The Röttgers acceptance is a share of the scattered light: a box
+    // outside (0, 1] leaves the value in use, as an unreadable one does.
+    const auto acceptance_of = [this, &value_of](const edit_box& box, double in_use) {
+        const double value = value_of(box, acceptance_box_name, in_use);
+        if (value > 0.0 && value <= 1.0) return value;
+        ui_.status_line.set_text(std::string(acceptance_box_name) + ": " + box.Text + " is not above 0 and at most 1.  " +
+                                 shortest_text(in_use) + " stays in use.");
+        return in_use;
+    };
+
     if (active_tab == acquisition_tab) {
         auto& tab = RealTime;
         data->do_temp = tab.CB_Temp.Checked;
@@ -359,6 +369,7 @@ void TF_Main::apply_correction_controls() {
         data->temp_source = 1;
         data->saln_source = 1;
         if (const auto method = scat_method_of(tab.PD_Scattering)) data->scat_method = *method;
+        data->rottgers.acceptance = acceptance_of(tab.E_Acceptance, data->rottgers.acceptance);
         tab.E_ScatWL.Text =
             shortest_text(data->set_scat_ref(value_of(tab.E_ScatWL, scattering_wl_box_name, data->scat_ref_wl_a)));
     } else {
@@ -381,7 +392,19 @@ void TF_Main::apply_correction_controls() {
         if (const auto source = source_of(tab.PD_SalnSource, tab.E_Saln, data->ctd_merged, std::nullopt))
             data->saln_source = *source;
         data->do_scat = tab.CB_Scat.Checked;
+        data->rottgers.acceptance = acceptance_of(tab.E_Acceptance, data->rottgers.acceptance);
         data->do_residual = tab.CB_Residual.Checked;
+        data->residual.reference_nm = value_of(tab.E_ResidualRef, residual_ref_box_name, data->residual.reference_nm);
+        data->plot_residual = tab.CB_PlotResidual.Checked;
+        data->do_flags = tab.CB_Flags.Checked;
+        data->flags_exclude = tab.CB_FlagsExclude.Checked;
+        data->do_switching = tab.CB_Switching.Checked;
+        data->switching_by_schedule = tab.PD_SwitchingFrom.ItemIndex == 1;
+        auto& steps = data->switching_from_steps;
+        steps.channel_nm = value_of(tab.E_SwitchChannel, switch_channel_box_name, steps.channel_nm);
+        steps.min_step = value_of(tab.E_SwitchStep, switch_step_box_name, steps.min_step);
+        steps.min_duration_ms =
+            1000.0 * value_of(tab.E_SwitchDuration, switch_duration_box_name, steps.min_duration_ms / 1000.0);
         data->ctd_lag_ms = value_of(tab.E_TimeLag, time_lag_box_name, data->ctd_lag_ms);
         // A lag typed after the merge pairs the rows anew.
         if (data->ctd_merged && data->ctd_lag_ms != data->ctd_merged_lag_ms) data->merge_ctd();

@@ -44,6 +44,11 @@ inline constexpr const char* temperature_box_name = "Temperature (C)";
 inline constexpr const char* salinity_box_name = "Salinity (psu)";
 inline constexpr const char* scattering_wl_box_name = "Scattering reference wavelength (nm)";
 inline constexpr const char* time_lag_box_name = "Time Lag (ms)";
+inline constexpr const char* acceptance_box_name = "Acceptance e_c";
+inline constexpr const char* residual_ref_box_name = "Residual reference wavelength (nm)";
+inline constexpr const char* switch_channel_box_name = "Filtered switching channel (nm)";
+inline constexpr const char* switch_step_box_name = "Smallest step in c (1/m)";
+inline constexpr const char* switch_duration_box_name = "Shortest filtered period (s)";
 
 // What the main window reaches of the toolkit. Everything is owned by the
 // caller and outlives the window.
@@ -66,10 +71,12 @@ struct TFr_RealTime {
     edit_box E_Device;  // the device-file path, also typed by hand
     int UD_Port = 1;    // the port up-down's position, 0 to 100; the port box follows it
     check_box CB_Temp, CB_Saln, CB_Scat;
-    list_box PD_Scattering{{"Proportional Correction", "Baseline Correction"}, -1};
+    list_box PD_Scattering{
+        {"Proportional Correction", "Baseline Correction", "Percentage of b (14%)", "R\u00f6ttgers et al. 2013"}, -1};
     edit_box E_ScatWL{"715"};  // reference wavelength, nm
     edit_box E_Temp{"21"};     // degrees C
     edit_box E_Saln{"34"};     // psu
+    edit_box E_Acceptance{"0.56"};  // e_c of the Röttgers correction, 0 < e_c <= 1
 };
 
 // The post-processing tab.
@@ -89,6 +96,23 @@ struct TFr_PostProcess {
     edit_box E_Bin{"6"};    // records, or seconds of record time with an s ("60s")
     list_box PD_BinStatistic{{"Mean", "Median"}, 0};
     edit_box E_TimeLag{"0"};  // ms added to each record's time when the CTD is merged
+    edit_box E_Acceptance{"0.56"};  // e_c of the Röttgers correction, 0 < e_c <= 1
+    edit_box E_ResidualRef{"730"};  // nm, the residual fit's scattering reference
+    check_box CB_PlotResidual;      // the time views draw the fitted difference
+    // Quality flags: the column "flag" in the processed file and flagged
+    // points in the time views; records flagged fail or missing left out of
+    // bins and picks.
+    check_box CB_Flags;
+    check_box CB_FlagsExclude;
+    // Filtered switching: the filtered periods marked in the time views and
+    // "Save Particulate", found from the step in c or read from a valve
+    // schedule.
+    check_box CB_Switching;
+    list_box PD_SwitchingFrom{{"From the step in c", "From a valve schedule"}, 0};
+    edit_box E_SwitchChannel{"660"};  // nm, the c channel whose step marks the periods
+    edit_box E_SwitchStep{"0.05"};    // 1/m, the smallest step
+    edit_box E_SwitchDuration{"120"};  // s, the shortest period
+    edit_box E_Schedule{""};          // the valve schedule file read
 
     static constexpr const char* no_file = "(no file loaded)";
     edit_box E_File{no_file};     // the loaded data file, or a status text

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <exception>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/time_text.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
+#include "data/valve_schedule.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
@@ -62,6 +65,8 @@ void post_processing_commands::reset_tab_for_new_data() {
     tab.CB_Water.Visible = false;
     main_.PostProcess.E_Water.Text.clear();
     main_.PostProcess.L_WaterTemp.Text.clear();
+    // A valve schedule belongs to the data set it was read into.
+    tab.E_Schedule.Text.clear();
     main_.ctd_file_loaded = false;
 }
 
@@ -204,6 +209,44 @@ void post_processing_commands::B_SavePostClick() {
     const auto count = static_cast<int>(data.records.size());
     for (int line = 0; line < count; ++line) data.corrected_records.push_back(data.correct_one_line(line));
     data.write_processed(*path, true, false);
+}
+
+void post_processing_commands::B_LoadScheduleClick() {
+    if (!main_.have_data || !main_.data) {
+        ui_.message_boxes.show("Load ac data first.", "Valve schedule", ui::button::ok);
+        return;
+    }
+    ui_.open_dialog.set_title("Open Valve Schedule");
+    ui_.open_dialog.set_filter(all_files_only);
+    const auto path = ui_.open_dialog.run("open_schedule");
+    if (!path) return;
+    std::vector<std::pair<double, double>> schedule;
+    try {
+        schedule = read_valve_schedule(*path);
+    } catch (const failure& e) {
+        ui_.message_boxes.show(e.what(), "Valve schedule", ui::button::ok);
+        return;
+    }
+    main_.data->valve_schedule = std::move(schedule);
+    auto& tab = main_.PostProcess;
+    tab.E_Schedule.Text = *path;
+    tab.PD_SwitchingFrom.ItemIndex = 1;
+    main_.apply_correction_controls();
+}
+
+void post_processing_commands::B_SaveParticulateClick() {
+    if (!main_.data || main_.data->records.empty()) {
+        ui_.message_boxes.show("There are no records to save.  Open a data file or acquire first.", "Save Particulate",
+                               ui::button::ok);
+        return;
+    }
+    HYP_Data& data = *main_.data;
+    const std::string& file = data.data_file;
+    const std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string("brinmar");
+    ui_.save_dialog.set_file_name(stem + "_particulate.dat");
+    const auto path = ui_.save_dialog.run("save_particulate");
+    if (!path) return;
+    data.write_particulate(*path, data.switching_periods(), data.switching);
 }
 
 void post_processing_commands::M_SaveNetCDFClick() {

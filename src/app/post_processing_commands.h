@@ -96,6 +96,20 @@ public:
     void B_TimeLagClick();
     std::optional<lag_estimate> last_lag;
 
+    // "Load Valve Schedule": reads the chosen valve schedule into the data
+    // set (read_valve_schedule), names it in the schedule box, chooses "From
+    // a valve schedule" and applies the controls. A schedule the reader
+    // refuses is shown in a message box ("Valve schedule") and changes
+    // nothing; so is one chosen without data ("Load ac data first.").
+    void B_LoadScheduleClick();
+    // "Save Particulate": proposes <data file less its last four
+    // characters>_particulate.dat and writes the particulate file of the
+    // filtered periods the switching controls give (HYP_Data::
+    // write_particulate). Shows "There are no records to save." without
+    // records; the writer's failures propagate ("No filtered period was
+    // found to take the dissolved part from.").
+    void B_SaveParticulateClick();
+
 private:
     void attach_frames();
     // The tab as a new data set finds it: no CTD or water file, constant

@@ -25,6 +25,7 @@ void scheduled_save(parent_reader& reader, HYP_Data& data, const TF_Schedule& sc
 void release_acquired_data(parent_reader& reader, HYP_Data& data) {
     reader.release_decoded();
     data.records.clear();
+    data.record_checks.clear();
     data.corrected_records.clear();
     // append_cont_saving writes from this count on; left at the records
     // written before the release, an append that finds as many new records

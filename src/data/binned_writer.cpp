@@ -30,9 +30,7 @@ void HYP_Data::for_each_bin(bool with_ctd, bool with_chl, const std::function<vo
     for (const hyp_data& record : records) times.push_back(record.time);
     const std::vector<bin_range> bins = bins_for(times, binning);
     const std::vector<std::uint8_t> flags = flags_exclude ? record_flags() : std::vector<std::uint8_t>{};
-    const auto excluded = [&flags](std::size_t l) {
-        return !flags.empty() && (flags[l] == flag_fail || flags[l] == flag_missing);
-    };
+    const auto excluded = [this, &flags](std::size_t l) { return excluded_by_flags(flags, l); };
 
     // Columns: time, a by channel, c by channel, then the optional ones.
     const std::size_t first_extra = 1 + n_a + n_c;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/binning.h"
@@ -78,8 +79,15 @@ public:
     std::vector<double> residual_temperatures() const;
 
     // One QARTOD-style flag per record (quality_flag values): gap in time,
-    // and gross range, spike and flat line of every stored a and c value.
+    // and gross range, spike and flat line of every stored a and c value;
+    // with one record_checks entry per record, also the internal temperature
+    // outside temp_bins and records the decoder lost before it.
     std::vector<std::uint8_t> record_flags() const;
+    // Whether the quality flags leave record `line` out (flags_exclude on and
+    // the record flagged fail or missing), given record_flags().
+    bool excluded_by_flags(const std::vector<std::uint8_t>& flags, std::size_t line) const {
+        return flags_exclude && line < flags.size() && (flags[line] == flag_fail || flags[line] == flag_missing);
+    }
 
     // Filtered periods of a flow-through system found from the step in the
     // stored c of the channel nearest `wavelength_nm` (see periods_from_steps).
@@ -91,6 +99,10 @@ public:
     // and as the other writers.
     void write_particulate(const std::string& path, const std::vector<filtered_period>& periods,
                            const switching_settings& settings);
+    // The filtered periods of the switching settings below: the records
+    // inside valve_schedule's intervals (switching_by_schedule), else those
+    // found from the step in c with switching_from_steps.
+    std::vector<filtered_period> switching_periods() const;
 
     // Reading files. Fills the data set from a text file told apart by its
     // second line, case ignored: "HYP"/"FLT" an instrument-style file of that
@@ -246,6 +258,12 @@ public:
 
     // Records and derived data.
     std::deque<hyp_data> records;
+    // What the decoder knew of each record (acquisition, raw import), one
+    // per record; empty for records read from files, which do not carry it.
+    std::vector<decoder_check> record_checks;
+    // The device file's internal temperature bins (degrees C) of the meter
+    // that decoded the records; empty when not known.
+    std::vector<double> temp_bins;
     std::deque<hyp_data> water_records;
     std::deque<hyp_data> corrected_records;
     std::deque<double> water_a, water_c;  // 1/m
@@ -289,6 +307,16 @@ public:
     bool do_flags = false;
     bool flags_exclude = false;
     quality_settings quality;
+    // Particulate by filtered switching: while do_switching is on the time
+    // views mark the filtered periods switching_periods gives.
+    bool do_switching = false;
+    switching_detection switching_from_steps;
+    switching_settings switching;
+    bool switching_by_schedule = false;
+    std::vector<std::pair<double, double>> valve_schedule;  // [start, end] in ms
+    // The time views draw the residual temperature difference (degrees C)
+    // beside a and c while this and do_residual are on.
+    bool plot_residual = false;
     bool scat_label_baseline = false;  // the make-water dialog's wording; files name scat_method
     bool scat_skip_negative = false;
     int scat_ref_a = -1, scat_ref_c = -1;  // indices into a_wl and c_wl

@@ -33,6 +33,16 @@ std::vector<filtered_period> periods_from_schedule(std::span<const double> times
 std::vector<filtered_period> periods_from_steps(std::span<const double> times_ms, std::span<const double> c,
                                                 double min_step, double min_duration_ms);
 
+// How periods_from_steps finds the filtered periods: the c channel nearest
+// channel_nm, the step and the shortest period. Slade et al. filtered for
+// about 10 minutes an hour; a period of 2 minutes or more with c at least
+// 0.05 1/m below the unfiltered water's counts.
+struct switching_detection {
+    double channel_nm = 660.0;
+    double min_step = 0.05;  // 1/m
+    double min_duration_ms = 120000.0;
+};
+
 struct switching_settings {
     double trim = 0.25;  // share of each period left out at either end while the water settles
 };

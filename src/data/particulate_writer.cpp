@@ -33,6 +33,16 @@ std::vector<filtered_period> HYP_Data::filtered_periods(double wavelength_nm, do
     return periods_from_steps(times, c, min_step, min_duration_ms);
 }
 
+std::vector<filtered_period> HYP_Data::switching_periods() const {
+    if (!switching_by_schedule)
+        return filtered_periods(switching_from_steps.channel_nm, switching_from_steps.min_step,
+                                switching_from_steps.min_duration_ms);
+    std::vector<double> times;
+    times.reserve(records.size());
+    for (const hyp_data& r : records) times.push_back(r.time);
+    return periods_from_schedule(times, valve_schedule);
+}
+
 // The filtered and unfiltered water pass the same tubes at nearly the same
 // temperature, so the stored values serve: the water blank, the meter's
 // drift and the temperature effect cancel in the difference.

@@ -1,10 +1,13 @@
 #include "data/quality_flags.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brinmar {
 
-// The tests follow U.S. IOOS QARTOD (gross range, spike, flat line, gap);
+// The tests follow U.S. IOOS QARTOD (gross range, spike, flat line, gap;
+// the internal temperature and the decoder's checks as QARTOD's sensor
+// diagnostics);
 // thresholds are the user's, as QARTOD leaves them to the operator.
 
 namespace {
@@ -79,6 +82,26 @@ std::vector<std::uint8_t> gap_flags(std::span<const double> times_ms, double max
         else if (step > max_gap_ms)
             flags[i] = flag_suspect;
     }
+    return flags;
+}
+
+std::vector<std::uint8_t> temperature_bin_flags(std::span<const double> temperatures_c,
+                                                std::span<const double> bins_c) {
+    std::vector<std::uint8_t> flags(temperatures_c.size(), flag_not_evaluated);
+    if (bins_c.empty()) return flags;
+    const auto [low, high] = std::minmax_element(bins_c.begin(), bins_c.end());
+    for (std::size_t i = 0; i < temperatures_c.size(); ++i) {
+        const double t = temperatures_c[i];
+        if (std::isnan(t)) continue;
+        flags[i] = t < *low || t > *high ? flag_suspect : flag_pass;
+    }
+    return flags;
+}
+
+std::vector<std::uint8_t> decoder_loss_flags(std::span<const std::uint32_t> lost_before) {
+    std::vector<std::uint8_t> flags(lost_before.size(), flag_pass);
+    for (std::size_t i = 0; i < lost_before.size(); ++i)
+        if (lost_before[i] > 0) flags[i] = flag_suspect;
     return flags;
 }
 

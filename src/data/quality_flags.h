@@ -40,6 +40,18 @@ std::vector<std::uint8_t> flat_line_flags(std::span<const double> values, std::s
 // was lost before it); a time running backwards: fail.
 std::vector<std::uint8_t> gap_flags(std::span<const double> times_ms, double max_gap_ms);
 
+// The meter's internal temperature (degrees C) outside the device file's
+// temperature bins: suspect, as the decoder then holds the compensation of
+// the nearest bin instead of interpolating it. A temperature that is not a
+// number (not known) and an empty list of bins: not evaluated.
+std::vector<std::uint8_t> temperature_bin_flags(std::span<const double> temperatures_c,
+                                                std::span<const double> bins_c);
+
+// The decoder's own checks: a record after records the decoder lost or
+// dropped (cut short, damaged, wrong checksum): suspect, something was lost
+// before it, as the gap test says of a late record.
+std::vector<std::uint8_t> decoder_loss_flags(std::span<const std::uint32_t> lost_before);
+
 // The thresholds the data set's flags use (1/m for a and c). QARTOD leaves
 // them to the operator; these suit the meter's range and its usual noise.
 struct quality_settings {

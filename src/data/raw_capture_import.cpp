@@ -76,6 +76,7 @@ void take_device_file(HYP_Data& data, const devfile& dev, int kind) {
     data.num_wl = static_cast<int>(dev.a_wl.size());
     data.serial = dev.serial;
     data.factory_temp = dev.factory_temp;
+    data.temp_bins = dev.temp_bins;
     data.temp_source = data.saln_source = 1;
     data.assign_ts_coefficients();
     data.set_scat_ref(715);
@@ -92,6 +93,8 @@ std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_pat
     feed_capture(*reader, capture_path, progress, {});
     if (reader->records.empty()) throw failure(nothing_decoded_text);
     data.records.assign(reader->records.begin(), reader->records.end());
+    data.record_checks.clear();
+    for (std::size_t i = 0; i < reader->records.size(); ++i) data.record_checks.push_back(reader->records.check(i));
     take_device_file(data, reader->dev, kind);
     return reader;
 }

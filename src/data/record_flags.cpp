@@ -15,6 +15,18 @@ std::vector<std::uint8_t> HYP_Data::record_flags() const {
     for (const hyp_data& r : records) times.push_back(r.time);
     std::vector<std::uint8_t> flags(records.size(), flag_pass);
     combine_flags(flags, gap_flags(times, quality.max_gap_ms));
+    if (record_checks.size() == records.size()) {
+        std::vector<double> temperatures;
+        std::vector<std::uint32_t> lost;
+        temperatures.reserve(records.size());
+        lost.reserve(records.size());
+        for (const decoder_check& check : record_checks) {
+            temperatures.push_back(check.internal_temp);
+            lost.push_back(check.lost_before);
+        }
+        combine_flags(flags, temperature_bin_flags(temperatures, temp_bins));
+        combine_flags(flags, decoder_loss_flags(lost));
+    }
     std::vector<double> column(records.size());
     for (const bool is_a : {true, false}) {
         for (std::size_t k = 0; k < a_wl.size(); ++k) {

@@ -211,6 +211,7 @@ void flt_reader::finish_input() {
         const std::size_t needed = mode == 1 ? header_bytes : mode == 2 ? block_bytes : mode == 3 ? reference_bytes : 0;
         if (left < needed) {
             lost_count += blocks_per_frame;
+            lost_since_record += blocks_per_frame;
             mode = 0;
             read_pos = static_cast<std::int32_t>(received());
             frame_packet.flt_times = {};
@@ -313,6 +314,7 @@ void flt_reader::read_references() {
     }
     mode = 0;
     frame_packet.flt_times = {};
+    lost_since_record += blocks_per_frame;
 }
 
 void flt_reader::convert_frame() {
@@ -368,7 +370,9 @@ void flt_reader::convert_frame() {
         const std::uint32_t relative = w - time_base;
         frame.flt_times[block] = static_cast<std::int32_t>(relative);
 
-        double* const a = records.append(static_cast<double>(relative), channels_per_tube);
+        double* const a = records.append(static_cast<double>(relative), channels_per_tube,
+                                         {static_cast<float>(int_temp), lost_since_record});
+        lost_since_record = 0;
         double* const c = a + channels_per_tube;
         const std::uint32_t* signals = counts.flt_signals.data() + channel_lines * block;
         for (std::size_t k = 0; k < channels_per_tube; ++k) {

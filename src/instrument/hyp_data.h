@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace brinmar {
@@ -11,6 +13,16 @@ struct hyp_data {
     double time = 0.0;  // milliseconds
     std::vector<double> a;
     std::vector<double> c;
+};
+
+// What the decoder knew of a record beyond its values, for the quality
+// flags: the meter's internal temperature the record was compensated at, and
+// how many records the decoder lost (cut short, damaged) or dropped (wrong
+// checksum) since the record before it.
+struct decoder_check {
+    float internal_temp = std::numeric_limits<float>::quiet_NaN();  // degrees C; NaN: not known
+    std::uint32_t lost_before = 0;
+    friend bool operator==(const decoder_check&, const decoder_check&) = default;
 };
 
 }  // namespace brinmar

@@ -94,6 +94,7 @@ void hyp_reader::scan(const std::uint8_t* bytes, std::size_t count) {
             decode_record();
         } catch (const failure&) {
             ++lost_count;
+            ++lost_since_record;
         }
         labels_.progress = true;
         record_start = next_record_start;
@@ -150,6 +151,7 @@ void hyp_reader::finish_input() {
             decode_record();
         } catch (const failure&) {
             ++lost_count;
+            ++lost_since_record;
         }
         labels_.progress = true;
     }
@@ -222,13 +224,18 @@ bool hyp_reader::checksum_ok(const packet& p) const {
 }
 
 void hyp_reader::convert_record(packet p) {
-    if (!checksum_ok(p)) return;
+    if (!checksum_ok(p)) {
+        ++lost_since_record;
+        return;
+    }
 
     const double int_temp = hyp_internal_temperature(static_cast<std::uint32_t>(p.int_temp_counts));
     p.ext_temp = hyp_external_temperature(static_cast<std::uint32_t>(p.ext_temp_counts));
 
     const std::size_t n = static_cast<std::size_t>(p.num_wl);
-    double* const a = records.append(static_cast<double>(p.time_stamp), n);
+    double* const a =
+        records.append(static_cast<double>(p.time_stamp), n, {static_cast<float>(int_temp), lost_since_record});
+    lost_since_record = 0;
     double* const c = a + n;
     const double path = dev.path_length;
     const devfile::temp_position at = dev.locate_temp(int_temp);

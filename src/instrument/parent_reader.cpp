@@ -23,6 +23,7 @@ void parent_reader::clear_session() {
     packets.clear();
     records.clear();
     lost_count = 0;
+    lost_since_record = 0;
     synced = false;
 }
 

@@ -101,6 +101,9 @@ protected:
     void open_link(const serial_port_name& port);
     void reopen_link(const serial_port_name& port);
     void poll_link(std::size_t max_bytes);
+    // Records lost or dropped since the last accepted one; the next record
+    // carries the count in its decoder_check.
+    std::uint32_t lost_since_record = 0;
 
 private:
     serial_link_factory make_link_;

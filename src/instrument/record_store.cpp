@@ -4,7 +4,7 @@
 
 namespace brinmar {
 
-double* record_store::append(double time, std::size_t channels) {
+double* record_store::append(double time, std::size_t channels, decoder_check check) {
     if (size_ == 0) {
         channels_ = channels;
         stride_ = 1 + 2 * channels;
@@ -17,6 +17,7 @@ double* record_store::append(double time, std::size_t channels) {
         blocks_.push_back(make_memory_block<double>());
     double* r = blocks_[size_ / block_records_].get() + (size_ % block_records_) * stride_;
     ++size_;
+    checks_.push_back(check);
     r[0] = time;
     return r + 1;
 }
@@ -34,6 +35,7 @@ void record_store::clear() {
     if (blocks_.size() > 1) blocks_.resize(1);
     size_ = 0;
     channels_ = 0;
+    checks_.clear();
 }
 
 }  // namespace brinmar

@@ -103,9 +103,13 @@ public:
 
     // Adds a record of `channels` channels and returns where its values go:
     // the a values, then the c values. The caller writes all 2 x channels.
-    double* append(double time, std::size_t channels);
+    double* append(double time, std::size_t channels, decoder_check check = {});
     void push_back(const hyp_data& record);
     void clear();
+
+    // The decoder's check of record i (a record pushed without one: the
+    // default, nothing known and nothing lost).
+    const decoder_check& check(std::size_t i) const { return checks_[i]; }
 
 private:
     const double* slot(std::size_t i) const {
@@ -113,6 +117,7 @@ private:
     }
 
     std::vector<memory_block<double>> blocks_;
+    std::vector<decoder_check> checks_;  // one per record
     std::size_t size_ = 0;
     std::size_t channels_ = 0;
     std::size_t stride_ = 1;         // doubles per record: time, a, c

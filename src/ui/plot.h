@@ -21,6 +21,9 @@ struct colour {
 
 inline constexpr colour blue{0, 0, 255};
 inline constexpr colour yellow{255, 255, 0};
+inline constexpr colour black{0, 0, 0};
+inline constexpr colour green{0, 160, 0};
+inline constexpr colour grey{128, 128, 128};
 
 // How an axis follows points added after it was set.
 enum class axis_tracking {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "data/data_set.h"
@@ -106,7 +107,12 @@ void TFr_Data::show_range_row(int row, const blobbything& range) {
     const std::size_t n_c = data->c_wl.size();
     std::vector<double> sum_a(n_a, 0.0);
     std::vector<double> sum_c(n_c, 0.0);
+    // Records the quality flags leave out take no part in the mean.
+    const std::vector<std::uint8_t> flags = data->flags_exclude ? data->record_flags() : std::vector<std::uint8_t>{};
+    int used = 0;
     for (int k = f; k < e; ++k) {
+        if (data->excluded_by_flags(flags, static_cast<std::size_t>(k))) continue;
+        ++used;
         const hyp_data q = data->correct_one_line(k);
         for (std::size_t j = 0; j < channel_count(q.a, n_a); ++j) sum_a[j] += q.a[j];
         for (std::size_t j = 0; j < channel_count(q.c, n_c); ++j) sum_c[j] += q.c[j];
@@ -122,14 +128,14 @@ void TFr_Data::show_range_row(int row, const blobbything& range) {
                    ? fixed_text(ctd[fe].pres, 2) + " - " + fixed_text(ctd[ee].pres, 2)
                    : std::string(no_depth_text);
 
-    if (e == f) {
+    if (used == 0) {
         // No record to average: 0/0 would draw a spectrum of NaN.
         cells[0] = title + no_records_mark;
         add_row_channels(row, title, {}, {});
         return;
     }
     cells[0] = title;
-    const auto count = static_cast<double>(e - f);
+    const auto count = static_cast<double>(used);
     for (double& v : sum_a) v /= count;
     for (double& v : sum_c) v /= count;
     add_row_channels(row, title, sum_a, sum_c);

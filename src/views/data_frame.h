@@ -128,7 +128,8 @@ public:
     // time in ms ("%.15g"), or "Lines f - e" and the times of records f and e
     // ("%f - %f"); the depth column the merged CTD pressure ("%.15g" for a
     // line, "%.2f - %.2f" for a range) or "n/a" without a CTD merge. A range
-    // plots the mean of its records; one without records is marked in its
+    // plots the mean of its records (with the data set's flags_exclude, of
+    // those the quality flags keep); one without records is marked in its
     // first cell and its channels get no points. Numbers are written the same
     // in every locale. Ends by zooming the x axis, then the y axis, to fit.
     void refresh() override;

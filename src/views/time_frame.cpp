@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,15 @@ void TFr_Time::attach_data(HYP_Data* d) {
     data = d;
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
+    // Layers of the data set before belong to it alone.
+    for (layer* l : {&flagged_, &residual_, &filtered_}) {
+        l->picks.clear();
+        if (l->channel) {
+            plot_.clear_channel(*l->channel);
+            plot_.set_channel_in_legend(*l->channel, false);
+        }
+    }
+    flags_.clear();
     reset_axes();
     label_time_axis();
     if (data == nullptr || data->a_wl.empty()) return;
@@ -90,9 +100,62 @@ void TFr_Time::refresh() {
     for (const hyp_data& record : data->records) times.push_back(record.time);
     plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
     plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
+    draw_layers(times, a, c);
     // The first record, or a start time in a file name chosen meanwhile
     // (continuous saving), may have come since the last drawing.
     label_time_axis();
+}
+
+void TFr_Time::draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
+                          const std::vector<double>& y) {
+    if (!l.channel) {
+        if (l.picks.empty()) return;  // never asked for: the plot stays as it was
+        l.channel = plot_.add_channel(title, ui::channel_style::markers);
+        plot_.set_channel_colour(*l.channel, colour);
+    }
+    plot_.set_points(*l.channel, x, y);
+    plot_.set_channel_in_legend(*l.channel, !l.picks.empty());
+}
+
+void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<double>& a,
+                           const std::deque<double>& c) {
+    std::vector<double> x, y;
+    const auto add = [&x, &y, &times](layer& l, std::size_t record, double value, bool from_a) {
+        if (!std::isfinite(value)) return;
+        x.push_back(times[record]);
+        y.push_back(value);
+        l.picks.emplace_back(static_cast<int>(record), from_a);
+    };
+    const std::size_t count = times.size();
+
+    flags_ = data->do_flags || data->flags_exclude ? data->record_flags() : std::vector<std::uint8_t>{};
+    flagged_.picks.clear();
+    if (data->do_flags) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (flags_[i] != flag_suspect && flags_[i] != flag_fail && flags_[i] != flag_missing) continue;
+            add(flagged_, i, a[i], true);
+            add(flagged_, i, c[i], false);
+        }
+    }
+    draw_layer(flagged_, flagged_title, ui::black, x, y);
+
+    x.clear();
+    y.clear();
+    residual_.picks.clear();
+    if (data->plot_residual && data->do_residual) {
+        const std::vector<double> delta_t = data->residual_temperatures();
+        for (std::size_t i = 0; i < count && i < delta_t.size(); ++i) add(residual_, i, delta_t[i], true);
+    }
+    draw_layer(residual_, residual_title, ui::green, x, y);
+
+    x.clear();
+    y.clear();
+    filtered_.picks.clear();
+    if (data->do_switching) {
+        for (const filtered_period& p : data->switching_periods())
+            for (std::size_t i = p.first; i <= p.last && i < count; ++i) add(filtered_, i, c[i], false);
+    }
+    draw_layer(filtered_, filtered_title, ui::grey, x, y);
 }
 
 void TFr_Time::show_clock_time(bool on) {
@@ -132,8 +195,16 @@ void TFr_Time::set_live(bool live) {
 }
 
 void TFr_Time::iXYPlot1ClickDataPoint(int channel, int point) {
-    if (data == nullptr || point < 0 || static_cast<std::size_t>(point) >= data->records.size()) return;
-    selection_.select_line(channel == absorption, point);
+    if (data == nullptr || point < 0) return;
+    bool from_a = channel == absorption;
+    for (const layer* l : {&flagged_, &residual_, &filtered_}) {
+        if (!l->channel || *l->channel != channel) continue;
+        if (static_cast<std::size_t>(point) >= l->picks.size()) return;
+        std::tie(point, from_a) = l->picks[static_cast<std::size_t>(point)];
+    }
+    if (static_cast<std::size_t>(point) >= data->records.size()) return;
+    if (data->excluded_by_flags(flags_, static_cast<std::size_t>(point))) return;
+    selection_.select_line(from_a, point);
 }
 
 int TFr_Time::nearest_record(double time_ms) const {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/plot.h"
@@ -17,7 +21,17 @@ namespace brinmar {
 // order (point index = record index).
 //
 // Picks go to `selection`: a clicked point picks its record; "Grab" picks the
-// records between the two data cursors. While acquisition runs (set_live
+// records between the two data cursors.
+//
+// Beside a and c the view draws, each on a channel of its own added the
+// first time the data set asks for it and emptied (and left out of the
+// legend) when it no longer does: with do_flags, the a and c points of
+// records flagged suspect, fail or missing ("Flagged (QARTOD)", black); with
+// plot_residual and do_residual, each record's residual temperature
+// difference in degrees C ("Residual \u0394T (\u00b0C)", green); with
+// do_switching, the c points of the filtered periods ("Filtered periods",
+// grey). A click on one of their points picks its record. With
+// flags_exclude, a click on a record flagged fail or missing picks nothing. While acquisition runs (set_live
 // true) the toolbar offers neither cursors nor selection and the axes follow
 // the data.
 //
@@ -66,6 +80,22 @@ public:
     static constexpr double initial_value_span = 0.1;  // 1/m
 
 private:
+    // The title of each layer's channel, in the legend.
+    static constexpr const char* flagged_title = "Flagged (QARTOD)";
+    static constexpr const char* residual_title = "Residual \u0394T (\u00b0C)";
+    static constexpr const char* filtered_title = "Filtered periods";
+
+private:
+    struct layer {
+        std::optional<int> channel;
+        std::vector<std::pair<int, bool>> picks;  // per point: its record, and whether from a
+    };
+    void draw_layers(const std::vector<double>& times, const std::deque<double>& a, const std::deque<double>& c);
+    void draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
+                    const std::vector<double>& y);
+    layer flagged_, residual_, filtered_;
+    std::vector<std::uint8_t> flags_;  // of the last drawing
+
     void reset_axes();
     void label_time_axis();
     int nearest_record(double time_ms) const;

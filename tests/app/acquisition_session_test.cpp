@@ -564,6 +564,11 @@ TEST_F(AcquisitionSession, RunningTickRefreshesFramesAndUpdatesTheTemperatureWhe
     // The encoder's external temperature is 15 C, within a count's resolution.
     EXPECT_NEAR(std::stod(main.RealTime.E_Temp.Text), 15.0, 0.05) << main.RealTime.E_Temp.Text;
     EXPECT_EQ(main.data->records.size(), main.reader->records.size());
+    // What the decoder knew of each record comes along for the quality flags.
+    EXPECT_EQ(main.data->temp_bins, meter.temp_bins);
+    ASSERT_EQ(main.data->record_checks.size(), main.data->records.size());
+    for (std::size_t i = 0; i < main.data->records.size(); ++i)
+        EXPECT_EQ(main.data->record_checks[i], main.reader->records.check(i)) << i;
 }
 
 TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGoesOn) {
@@ -583,6 +588,7 @@ TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGo
     EXPECT_EQ(sample.records.size(), 2u);
     EXPECT_TRUE(main.reader->records.empty());
     EXPECT_TRUE(main.data->records.empty());
+    EXPECT_TRUE(main.data->record_checks.empty());
     EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
 }
 

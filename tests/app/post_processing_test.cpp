@@ -18,6 +18,7 @@
 #include "frame_fakes.h"
 #include "netcdf_file.h"
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 #include "ui_fakes.h"
 
 namespace brinmar {
@@ -877,6 +878,116 @@ TEST_F(PostProcessing, ImportCancelledChangesNothing) {
     commands.M_OpenBinaryClick();
     EXPECT_EQ(main.reader.get(), before);
     EXPECT_EQ(ui.open_dialog.filter(), binary_filter) << "title and filter stay as set";
+}
+
+}  // namespace
+}  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+TEST_F(PostProcessing, FlagsSwitchingAndScatteringSettingsReachTheDataSet) {
+    open_data_file(hyp_data_file());
+    HYP_Data& d = *main.data;
+    // Off, as a new data set starts.
+    EXPECT_FALSE(d.do_flags || d.flags_exclude || d.do_switching || d.plot_residual || d.switching_by_schedule);
+    auto& tab = main.PostProcess;
+    tab.CB_Flags.Checked = tab.CB_FlagsExclude.Checked = true;
+    tab.CB_Switching.Checked = tab.CB_PlotResidual.Checked = true;
+    tab.PD_SwitchingFrom.ItemIndex = 1;
+    tab.E_SwitchChannel.Text = "532";
+    tab.E_SwitchStep.Text = "0.1";
+    tab.E_SwitchDuration.Text = "90";
+    tab.E_Acceptance.Text = "0.7";
+    tab.E_ResidualRef.Text = "740";
+    main.apply_correction_controls();
+    EXPECT_TRUE(d.do_flags && d.flags_exclude && d.do_switching && d.plot_residual && d.switching_by_schedule);
+    EXPECT_EQ(d.switching_from_steps.channel_nm, 532.0);
+    EXPECT_EQ(d.switching_from_steps.min_step, 0.1);
+    EXPECT_EQ(d.switching_from_steps.min_duration_ms, 90000.0);
+    EXPECT_EQ(d.rottgers.acceptance, 0.7);
+    EXPECT_EQ(d.residual.reference_nm, 740.0);
+
+    // An acceptance outside (0, 1] or unreadable leaves the one in use.
+    const struct {
+        const char* text;
+        const char* status;
+    } refusals[] = {
+        {"1.5", "Acceptance e_c: 1.5 is not above 0 and at most 1.  0.7 stays in use."},
+        {"0", "Acceptance e_c: 0 is not above 0 and at most 1.  0.7 stays in use."},
+        {"0,5", "Acceptance e_c: \"0,5\" is not a number.  0.7 stays in use."},
+    };
+    for (const auto& r : refusals) {
+        tab.E_Acceptance.Text = r.text;
+        main.apply_correction_controls();
+        EXPECT_EQ(d.rottgers.acceptance, 0.7) << r.text;
+        EXPECT_EQ(ui.status_line.text(), r.status);
+    }
+}
+
+TEST_F(PostProcessing, PreviewCorrectionsOfferRottgersWithItsAcceptance) {
+    open_data_file(hyp_data_file());
+    main.active_tab = TF_Main::acquisition_tab;
+    auto& tab = main.RealTime;
+    ASSERT_EQ(tab.PD_Scattering.Items.size(), 4u);
+    EXPECT_EQ(tab.PD_Scattering.Items[3], "R\u00f6ttgers et al. 2013");
+    tab.PD_Scattering.ItemIndex = 3;
+    tab.E_Acceptance.Text = "0.8";
+    main.apply_correction_controls();
+    EXPECT_EQ(main.data->scat_method, 4);
+    EXPECT_EQ(main.data->rottgers.acceptance, 0.8);
+}
+
+TEST_F(PostProcessing, ValveScheduleIsReadWholeAndItsRefusalShown) {
+    commands.B_LoadScheduleClick();
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0], (shown_box{"Load ac data first.", "Valve schedule", ui::button::ok}));
+
+    open_data_file(hyp_data_file());
+    const auto bad = write_file("valve_bad.txt", "start end\n0 1000\n2000 3OOO\n");
+    ui.open_dialog.answers.push_back(bad);
+    commands.B_LoadScheduleClick();
+    ASSERT_EQ(boxes.showings.size(), 2u);
+    EXPECT_EQ(boxes.showings[1], (shown_box{bad + ", line 3, column 2: \"3OOO\" is not a number.", "Valve schedule",
+                                            ui::button::ok}));
+    EXPECT_TRUE(main.data->valve_schedule.empty());
+    EXPECT_EQ(main.PostProcess.E_Schedule.Text, "");
+    EXPECT_EQ(main.PostProcess.PD_SwitchingFrom.ItemIndex, 0);
+
+    const auto good = write_file("valve.txt", "0 1000\n2000 3000\n");
+    ui.open_dialog.answers.push_back(good);
+    commands.B_LoadScheduleClick();
+    EXPECT_EQ(main.data->valve_schedule, (std::vector<std::pair<double, double>>{{0, 1000}, {2000, 3000}}));
+    EXPECT_EQ(main.PostProcess.E_Schedule.Text, good);
+    EXPECT_EQ(main.PostProcess.PD_SwitchingFrom.ItemIndex, 1);
+    EXPECT_TRUE(main.data->switching_by_schedule);
+    EXPECT_EQ(ui.open_dialog.showings.back().title, "Open Valve Schedule");
+
+    // A new data set forgets it.
+    open_data_file(hyp_data_file());
+    EXPECT_EQ(main.PostProcess.E_Schedule.Text, "");
+    EXPECT_TRUE(main.data->valve_schedule.empty());
+}
+
+TEST_F(PostProcessing, SaveParticulateWritesThePeriodsOfTheSchedule) {
+    commands.B_SaveParticulateClick();
+    EXPECT_EQ(boxes.showings.back().title, "Save Particulate");
+
+    open_data_file(hyp_data_file());
+    const HYP_Data& d = *main.data;
+    ASSERT_GT(d.records.size(), 30u);
+    // Records 10 to 19 ran through the filter.
+    ui.open_dialog.answers.push_back(write_file(
+        "valve.txt", shortest_text(d.records[10].time) + " " + shortest_text(d.records[19].time) + "\n"));
+    commands.B_LoadScheduleClick();
+    const auto out = (dir() / "p.dat").string();
+    ui.save_dialog.answers = {out};
+    commands.B_SaveParticulateClick();
+    EXPECT_EQ(ui.save_dialog.proposed.back(), d.data_file.substr(0, d.data_file.size() - 4) + "_particulate.dat");
+    std::ifstream in(out);
+    std::string line;
+    for (int i = 0; i < 4; ++i) std::getline(in, line);
+    EXPECT_EQ(line, "Filtered periods (records from 0): 10-19");
 }
 
 }  // namespace

@@ -63,3 +63,45 @@ TEST_F(QualityFlagsOfTheDataSet, FlagsRecordsAndWritesAndExcludesThem) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+TEST(QualityFlags, InternalTemperatureOutsideTheBinsAndTheDecodersLosses) {
+    // Bins 10, 20, 30 in file order or not: the ends themselves pass.
+    const struct {
+        const char* name;
+        std::vector<double> bins;
+        std::vector<double> temperatures;
+        flags expected;
+    } cases[] = {
+        {"inside, at the ends, outside", {10, 20, 30}, {15, 10, 30, 9.99, 30.01, nan}, {1, 1, 1, 3, 3, 2}},
+        {"bins in any order", {30, 10, 20}, {5, 25, 35}, {3, 1, 3}},
+        {"no bins known", {}, {5, 25}, {2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(temperature_bin_flags(c.temperatures, c.bins), c.expected);
+    }
+    EXPECT_EQ(decoder_loss_flags(std::vector<std::uint32_t>{0, 1, 0, 10}), (flags{1, 3, 1, 3}));
+}
+
+using DecoderChecksOfTheDataSet = testing::writer_test;
+
+TEST_F(DecoderChecksOfTheDataSet, FlagRecordsOnlyWhenEveryRecordHasOne) {
+    HYP_Data d = testing::data_set_with({715.0});
+    d.records = {testing::record(0, {0.1}, {0.5}), testing::record(250, {0.1}, {0.5}),
+                 testing::record(500, {0.1}, {0.5}), testing::record(750, {0.1}, {0.5})};
+    d.quality.flat_suspect = d.quality.flat_fail = 0;  // the values repeat on purpose
+    d.temp_bins = {10, 20, 30};
+    EXPECT_EQ(d.record_flags(), (flags{1, 1, 1, 1}));
+    // Record 1 at 35 degrees (outside the bins), record 3 after two lost.
+    d.record_checks = {{20.0f, 0}, {35.0f, 0}, {20.0f, 0}, {25.0f, 2}};
+    EXPECT_EQ(d.record_flags(), (flags{1, 3, 1, 3}));
+    // Checks that do not line up with the records are not used.
+    d.record_checks.pop_back();
+    EXPECT_EQ(d.record_flags(), (flags{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace brinmar

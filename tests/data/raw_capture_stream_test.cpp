@@ -122,3 +122,40 @@ TEST_F(RawCaptureStream, NothingDecodedCreatesNoFile) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// The import keeps what the decoder knew of each record, so the quality
+// flags can tell a meter warmer than its calibration and a record lost.
+TEST_F(RawCaptureStream, ImportKeepsTheDecodersChecksForTheQualityFlags) {
+    const std::string dev_path = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";  // bins 8.5 to 26.8 degrees C
+    devfile dev;
+    dev.parse(dev_path);
+    const double internal[] = {20.0, 30.0, 20.0, 20.0, 20.0};
+    bytes stream;
+    for (int i = 0; i < 5; ++i) {
+        hyp_record_values v;
+        v.time_stamp = 250u * static_cast<std::uint32_t>(i);
+        v.internal_temp = internal[i];
+        v.a.assign(dev.a_wl.size(), 0.1);
+        v.c.assign(dev.c_wl.size(), 0.4);
+        bytes r = encode_hyp_record(dev, v);
+        if (i == 2) r[40] ^= 0x01;  // a count changed: the checksum no longer matches
+        stream.insert(stream.end(), r.begin(), r.end());
+    }
+    write("capture.bin", stream);
+    HYP_Data d;
+    import_raw_capture(dev_path, path("capture.bin"), d);
+    ASSERT_EQ(d.records.size(), 4u);
+    EXPECT_EQ(d.temp_bins, (std::vector<double>{8.5, 14.6, 20.7, 26.8}));
+    ASSERT_EQ(d.record_checks.size(), 4u);
+    EXPECT_EQ(d.record_checks[2].lost_before, 1u);
+    EXPECT_NEAR(d.record_checks[1].internal_temp, 30.0, 0.05);
+    // Record 1 was compensated beyond the last bin, record 2 came after a
+    // dropped one: both suspect.
+    EXPECT_EQ(d.record_flags(), (std::vector<std::uint8_t>{1, 3, 3, 1}));
+}
+
+}  // namespace
+}  // namespace brinmar

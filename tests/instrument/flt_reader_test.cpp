@@ -777,3 +777,25 @@ TEST(FltReaderLink, OpenFailurePropagatesCloseFailureDoesNot) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+TEST(FltDecoderCheck, AFrameDroppedForItsChecksumMarksTheFirstRecordOfTheNext) {
+    raw_frame a, bad, c;
+    bad.checksum_error = 1;
+    c.int_temp = 900;
+    reader_under_test t;
+    t.feed(concat({a.encode(), bad.encode(), c.encode(), tail}));
+    ASSERT_EQ(t.reader.records.size(), 20u);
+    const float a_temp = static_cast<float>(flt_internal_temperature(500));
+    const float c_temp = static_cast<float>(flt_internal_temperature(900));
+    for (std::size_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.reader.records.check(i).internal_temp, i < 10 ? a_temp : c_temp);
+        EXPECT_EQ(t.reader.records.check(i).lost_before, i == 10 ? 10u : 0u);
+    }
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -468,3 +468,51 @@ TEST(HypReaderLink, OpenFailurePropagates) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// The decoder's check of each accepted record: the internal temperature it
+// was compensated at, and the records lost or dropped since the one before.
+TEST(HypDecoderCheck, EachRecordCarriesItsTemperatureAndTheRecordsLostBeforeIt) {
+    one_channel_record warm, cool, bad_pad, bad_sum;
+    warm.int_temp = 30000;  // 51.8 degrees C (the label above), beyond the bins 10..30
+    cool.int_temp = 44000;  // 25.830415913530658 degrees C, between bins
+    bad_pad.pad = 0x01;      // lost
+    bad_sum.checksum_error = 1;  // dropped without a trace
+    reader_under_test t(testing::hyp_calibration(1));
+    t.feed(concat({warm.encode(), bad_pad.encode(), bad_sum.encode(), bad_sum.encode(), cool.encode(),
+                   cool.encode(), registration}));
+    ASSERT_EQ(t.reader.records.size(), 3u);
+    EXPECT_EQ(t.reader.lost_count, 1);  // the checksum drops stay out of it
+    const struct {
+        float temp;
+        std::uint32_t lost_before;
+    } expected[] = {{static_cast<float>(hyp_internal_temperature(30000)), 0},
+                    {static_cast<float>(25.830415913530658), 3},
+                    {static_cast<float>(25.830415913530658), 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.reader.records.check(i).internal_temp, expected[i].temp);
+        EXPECT_EQ(t.reader.records.check(i).lost_before, expected[i].lost_before);
+    }
+    // A new start forgets what was lost before it.
+    t.reader.records.clear();
+    EXPECT_EQ(t.reader.records.size(), 0u);
+}
+
+TEST(HypDecoderCheck, ALossBeforeAReleaseMarksTheRecordAfterIt) {
+    one_channel_record good;
+    const bytes record = good.encode();
+    reader_under_test t(testing::hyp_calibration(1));
+    // The second record is cut short by the third's registration.
+    t.feed(concat({record, bytes(record.begin(), record.begin() + 30), record}));
+    ASSERT_EQ(t.reader.records.size(), 1u);
+    t.reader.release_decoded();
+    t.feed(registration);
+    ASSERT_EQ(t.reader.records.size(), 1u);
+    EXPECT_EQ(t.reader.records.check(0).lost_before, 1u);
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -541,3 +541,30 @@ TEST(SelectedDataWindow, CloseOnlyHides) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+TEST_F(SelectedData, ARangeAveragesOnlyTheRecordsTheFlagsKeep) {
+    // Gross range failing above 1045: record k's c (10 k to 10 k + 2) fails
+    // from record 105 on, so the range 100 - 110 keeps records 100 to 104.
+    data.quality.fail_max = 1045;
+    data.quality.suspect_max = 1e9;
+    data.flags_exclude = true;
+    frame.add_range(100, 110, true);
+    ASSERT_EQ(plot.channels.size(), 2u);
+    EXPECT_EQ(plot.channels[0].points, (points{{412.3, 102}, {555.1, 103}, {715.6, 104}}));
+    EXPECT_EQ(plot.channels[1].points, (points{{412.0, 1020}, {554.7, 1021}, {715.2, 1022}}));
+
+    // Every record of the range left out: marked as holding none.
+    data.quality.fail_max = 900;
+    frame.refresh();
+    EXPECT_EQ(row(0)[0], "Lines 100 - 110 (no records)");
+    // Without the exclusion, all ten again.
+    data.flags_exclude = false;
+    frame.refresh();
+    EXPECT_EQ(plot.channels[0].points, (points{{412.3, 104.5}, {555.1, 105.5}, {715.6, 106.5}}));
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -371,3 +371,129 @@ TEST(TimeFrame, APlotOutlivingItsFrameNoLongerCallsIt) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// Four one-channel records: record 2's a far out of range (fail), record 1
+// beside it a spike (fail), record 3 after a gap of 4.5 s (suspect).
+HYP_Data flagged_records() {
+    HYP_Data d = testing::data_set_with({715.0});
+    d.append_record(testing::record(0, {0.1}, {0.5}));
+    d.append_record(testing::record(250, {0.2}, {0.6}));
+    d.append_record(testing::record(500, {40.0}, {0.7}));
+    d.append_record(testing::record(5000, {0.3}, {0.8}));
+    return d;
+}
+
+TEST(TimeFrameLayers, NothingIsAddedWhileEveryFeatureIsOff) {
+    HYP_Data d = flagged_records();
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    frame.refresh();
+    EXPECT_EQ(plot.channels.size(), 2u);
+}
+
+TEST(TimeFrameLayers, FlaggedRecordsInRedTheirPicksAndTheExclusion) {
+    HYP_Data d = flagged_records();
+    d.do_flags = true;
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    ASSERT_EQ(plot.channels.size(), 3u);
+    const auto& flagged = plot.channels[2];
+    EXPECT_EQ(flagged.title, "Flagged (QARTOD)");
+    EXPECT_EQ(flagged.colour, ui::black);  // the plot gives absorption red
+    EXPECT_TRUE(flagged.in_legend);
+    EXPECT_EQ(flagged.points, (points{{250, 0.2}, {250, 0.6}, {500, 40.0}, {500, 0.7}, {5000, 0.3}, {5000, 0.8}}));
+
+    // A flagged point picks its record, from the tube it shows.
+    frame.iXYPlot1ClickDataPoint(2, 5);
+    frame.iXYPlot1ClickDataPoint(2, 2);
+    // Leaving flagged records out: records 1 and 2 (fail) pick nothing, the
+    // suspect record 3 and the good record 0 still do.
+    d.flags_exclude = true;
+    frame.refresh();
+    frame.iXYPlot1ClickDataPoint(0, 1);
+    frame.iXYPlot1ClickDataPoint(2, 2);
+    frame.iXYPlot1ClickDataPoint(1, 3);
+    frame.iXYPlot1ClickDataPoint(0, 0);
+    using picked = recording_selection::picked_line;
+    EXPECT_EQ(selection.lines, (std::vector<picked>{{false, 3}, {true, 2}, {false, 3}, {true, 0}}));
+
+    // Switched off: the layer is emptied and leaves the legend.
+    d.do_flags = d.flags_exclude = false;
+    frame.refresh();
+    EXPECT_TRUE(plot.channels[2].points.empty());
+    EXPECT_FALSE(plot.channels[2].in_legend);
+    EXPECT_EQ(plot.channels.size(), 3u);
+
+    // Another data set, even one without records, shows none of them.
+    d.do_flags = true;
+    frame.refresh();
+    ASSERT_FALSE(plot.channels[2].points.empty());
+    HYP_Data empty = testing::data_set_with({715.0});
+    frame.attach_data(&empty);
+    EXPECT_TRUE(plot.channels[2].points.empty());
+    EXPECT_FALSE(plot.channels[2].in_legend);
+}
+
+TEST(TimeFrameLayers, ResidualTemperatureDifferenceIsShownWhenChosen) {
+    // Near-infrared channels whose a is the water's temperature signature
+    // for a known difference and c that plus a flat scattering of 0.5 1/m
+    // none of which reached a: the fit gives the difference back, 0.5, -1
+    // and 2 degrees C.
+    HYP_Data d = testing::data_set_with({705.0, 715.0, 730.0, 745.0, 750.0});
+    const double differences[] = {0.5, -1.0, 2.0};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<double> a, c;
+        for (std::size_t k = 0; k < d.a_wl.size(); ++k) {
+            a.push_back(d.tsc_a[k].temp_coef_a * differences[i]);
+            c.push_back(d.tsc_c[k].temp_coef_c * differences[i] + 0.5);
+        }
+        d.append_record(testing::record(250.0 * i, a, c));
+    }
+    d.do_residual = true;
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    EXPECT_EQ(plot.channels.size(), 2u);  // fitted, but not chosen for the view
+    d.plot_residual = true;
+    frame.refresh();
+    ASSERT_EQ(plot.channels.size(), 3u);
+    EXPECT_EQ(plot.channels[2].title, "Residual \u0394T (\u00b0C)");
+    ASSERT_EQ(plot.channels[2].points.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plot.channels[2].points[static_cast<std::size_t>(i)].first, 250.0 * i);
+        EXPECT_NEAR(plot.channels[2].points[static_cast<std::size_t>(i)].second, differences[i], 0.005);
+    }
+    frame.iXYPlot1ClickDataPoint(2, 1);
+    EXPECT_EQ(selection.lines, (std::vector<recording_selection::picked_line>{{true, 1}}));
+}
+
+TEST(TimeFrameLayers, FilteredPeriodsAreMarkedOnC) {
+    // Ten records a second apart; the valve schedule filters 2.5-5 s and
+    // 8-9 s: records 3 to 5 and 8 to 9.
+    HYP_Data d = testing::data_set_with({715.0});
+    for (int i = 0; i < 10; ++i) d.append_record(testing::record(1000.0 * i, {0.1}, {0.5 + 0.01 * i}));
+    d.do_switching = true;
+    d.switching_by_schedule = true;
+    d.valve_schedule = {{2500, 5000}, {8000, 9000}};
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    ASSERT_EQ(plot.channels.size(), 3u);
+    EXPECT_EQ(plot.channels[2].title, "Filtered periods");
+    EXPECT_EQ(plot.channels[2].colour, ui::grey);
+    EXPECT_EQ(plot.channels[2].points,
+              (points{{3000, 0.53}, {4000, 0.54}, {5000, 0.55}, {8000, 0.58}, {9000, 0.59}}));
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -16,6 +16,7 @@
 
 #include "data/nearest_index.h"
 #include "data/netcdf/netcdf_writer.h"
+#include "data/valve_schedule.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
 
@@ -293,17 +294,9 @@ int run_particulate(const particulate_options& o, std::unique_ptr<GenHelper> (*m
             data.load_file(input, false);
             std::vector<filtered_period> periods;
             if (!o.schedule.empty()) {
-                std::ifstream in(o.schedule);
-                if (!in) throw failure("Unable to open file.");
-                std::vector<std::pair<double, double>> schedule;
-                for (std::string line; std::getline(in, line);) {
-                    std::istringstream fields(line);
-                    double start = 0, end = 0;
-                    if (fields >> start >> end) schedule.emplace_back(start, end);
-                }
-                std::vector<double> times;
-                for (const hyp_data& r : data.records) times.push_back(r.time);
-                periods = periods_from_schedule(times, schedule);
+                data.valve_schedule = read_valve_schedule(o.schedule);
+                data.switching_by_schedule = true;
+                periods = data.switching_periods();
             } else {
                 periods = data.filtered_periods(o.channel_nm, o.min_step, o.min_duration_s * 1000.0);
             }

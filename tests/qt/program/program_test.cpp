@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "data/data_set.h"
 #include "data/raw_capture_import.h"
 #include "gui_driver.h"
+#include "instrument/number_text.h"
 #include "scratch_directory.h"
 #include "sim_process.h"
 #include "qt/windows/main_window/acquisition_tab.h"
@@ -424,6 +426,61 @@ TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
     QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
     EXPECT_FALSE(form.Timer1->isActive());
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+}
+
+}  // namespace
+}  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+TEST_F(Program, FilteredSwitchingFromAValveScheduleIsMarkedInTheTimePlot) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const std::string path = dir.path("cast1.dat");
+    decoded.write_raw_text(path);
+    ASSERT_GT(decoded.records.size(), 20u);
+    // Records 5 to 14 ran through the filter.
+    const std::string schedule = dir.path("valve.txt");
+    std::ofstream(schedule) << "start end\n"
+                            << shortest_text(decoded.records[5].time) << ' ' << shortest_text(decoded.records[14].time)
+                            << '\n';
+
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    form.PageControl1->setCurrentIndex(TF_Main::post_processing_tab);
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+    qt::qt_plot& plot = app->time_series().plot();
+    EXPECT_EQ(plot.channel_count(), 2) << "nothing beside a and c while the features are off";
+
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(schedule));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(form.PostProcess->B_LoadSchedule, Qt::LeftButton);
+    EXPECT_EQ(form.PostProcess->E_Schedule->text().toStdString(), schedule);
+    EXPECT_EQ(form.PostProcess->PD_SwitchingFrom->currentText(), "From a valve schedule");
+
+    QTest::mouseClick(form.PostProcess->CB_Switching, Qt::LeftButton);
+    EXPECT_TRUE(app->main().data->do_switching);
+    ASSERT_EQ(plot.channel_count(), 3);
+    EXPECT_EQ(point_count(plot, 2), 10);
+
+    // The acceptance is taken when the typing is done.
+    form.PostProcess->E_Acceptance->clear();
+    QTest::keyClicks(form.PostProcess->E_Acceptance, "0.7");
+    QTest::keyClick(form.PostProcess->E_Acceptance, Qt::Key_Return);
+    EXPECT_EQ(app->main().data->rottgers.acceptance, 0.7);
+
+    QTest::mouseClick(form.PostProcess->CB_Flags, Qt::LeftButton);
+    EXPECT_TRUE(app->main().data->do_flags);
+    QCoreApplication::processEvents();
+    testing::save_screenshot(form, "filtered_switching");
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ acquisition_tab::acquisition_tab(QWidget* parent) : QWidget(parent) {
     arrows->addWidget(UD_ScatWL_Up);
     arrows->addWidget(UD_ScatWL_Down);
     preview->addLayout(arrows, 4, 2);
+    E_Acceptance = named<QLineEdit>("E_Acceptance", "0.56");
+    E_Acceptance->setToolTip("Share of the scattered light the attenuation tube misses the R\u00f6ttgers correction "
+                             "assumes (0 < e_c <= 1)");
+    preview->addWidget(named<QLabel>("L_Acceptance", "R\u00f6ttgers acceptance e_c:"), 5, 0);
+    preview->addWidget(E_Acceptance, 5, 1);
     preview->setColumnStretch(1, 1);
 
     GB_Information = named<QGroupBox>("GB_Information", "Information and Statistics");

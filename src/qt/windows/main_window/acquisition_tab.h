@@ -37,6 +37,7 @@ public:
     QToolButton* UD_ScatWL_Down;
     QLineEdit* E_Temp;
     QLineEdit* E_Saln;
+    QLineEdit* E_Acceptance;  // e_c of the Röttgers correction
     // Present and hidden.
     QCheckBox* CB_Water;
     QPushButton* B_WaterFile;

@@ -291,6 +291,9 @@ void main_form::bind_acquisition_tab() {
     bind_correction(tab.PD_Scattering, model.PD_Scattering);
     bind_correction(tab.E_Temp, model.E_Temp);
     bind_correction(tab.E_Saln, model.E_Saln);
+    connect(tab.E_Acceptance, &QLineEdit::textEdited, this,
+            [&model](const QString& text) { model.E_Acceptance.Text = to_std_string(text); });
+    connect(tab.E_Acceptance, &QLineEdit::editingFinished, this, [this] { apply_corrections(); });
     connect(tab.E_ScatWL, &QLineEdit::textEdited, this,
             [&model](const QString& text) { model.E_ScatWL.Text = to_std_string(text); });
     connect(tab.E_ScatWL, &QLineEdit::returnPressed, this,
@@ -360,6 +363,24 @@ void main_form::bind_post_processing_tab() {
         run([this] { main_->post_processing().B_TimeLagClick(); });
         if (on_time_lag) on_time_lag();
     });
+
+    bind_correction(tab.CB_PlotResidual, model.CB_PlotResidual);
+    bind_correction(tab.CB_Flags, model.CB_Flags);
+    bind_correction(tab.CB_FlagsExclude, model.CB_FlagsExclude);
+    bind_correction(tab.CB_Switching, model.CB_Switching);
+    bind_correction(tab.PD_SwitchingFrom, model.PD_SwitchingFrom);
+    for (auto [edit, state] : {std::pair{tab.E_Acceptance, &model.E_Acceptance},
+                               std::pair{tab.E_ResidualRef, &model.E_ResidualRef},
+                               std::pair{tab.E_SwitchChannel, &model.E_SwitchChannel},
+                               std::pair{tab.E_SwitchStep, &model.E_SwitchStep},
+                               std::pair{tab.E_SwitchDuration, &model.E_SwitchDuration}}) {
+        connect(edit, &QLineEdit::textEdited, this, [state](const QString& text) { state->Text = to_std_string(text); });
+        connect(edit, &QLineEdit::editingFinished, this, [this] { apply_corrections(); });
+    }
+    connect(tab.B_LoadSchedule, &QPushButton::clicked, this,
+            [this] { run([this] { main_->post_processing().B_LoadScheduleClick(); }); });
+    connect(tab.B_SaveParticulate, &QPushButton::clicked, this,
+            [this] { run([this] { main_->post_processing().B_SaveParticulateClick(); }); });
 }
 
 void main_form::fill_port_list() {
@@ -423,6 +444,7 @@ void main_form::sync() {
     show_edit(tab.E_ScatWL, real.E_ScatWL);
     show_edit(tab.E_Temp, real.E_Temp);
     show_edit(tab.E_Saln, real.E_Saln);
+    show_edit(tab.E_Acceptance, real.E_Acceptance);
 
     const auto& post = main.PostProcess;
     auto& ptab = *PostProcess;
@@ -451,6 +473,17 @@ void main_form::sync() {
     show_edit(ptab.E_Bin, post.E_Bin);
     show_list(ptab.PD_BinStatistic, post.PD_BinStatistic);
     show_edit(ptab.E_TimeLag, post.E_TimeLag);
+    show_edit(ptab.E_Acceptance, post.E_Acceptance);
+    show_edit(ptab.E_ResidualRef, post.E_ResidualRef);
+    show_check(ptab.CB_PlotResidual, post.CB_PlotResidual);
+    show_check(ptab.CB_Flags, post.CB_Flags);
+    show_check(ptab.CB_FlagsExclude, post.CB_FlagsExclude);
+    show_check(ptab.CB_Switching, post.CB_Switching);
+    show_list(ptab.PD_SwitchingFrom, post.PD_SwitchingFrom);
+    show_edit(ptab.E_SwitchChannel, post.E_SwitchChannel);
+    show_edit(ptab.E_SwitchStep, post.E_SwitchStep);
+    show_edit(ptab.E_SwitchDuration, post.E_SwitchDuration);
+    show_edit(ptab.E_Schedule, post.E_Schedule);
 
     if (has_session) {
         const auto& controls = main_->session().controls;

@@ -129,7 +129,48 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     processing_grid->addWidget(E_TimeLag, 2, 1);
     processing_grid->addWidget(new QLabel("ms"), 2, 2);
     processing_grid->addWidget(B_TimeLag, 3, 0, 1, 4);
+    E_Acceptance = named<QLineEdit>("E_Acceptance", "0.56");
+    E_Acceptance->setToolTip("Share of the scattered light the attenuation tube misses the R\u00f6ttgers correction "
+                             "assumes (0 < e_c <= 1)");
+    processing_grid->addWidget(named<QLabel>("L_Acceptance", "R\u00f6ttgers acceptance e_c"), 4, 0);
+    processing_grid->addWidget(E_Acceptance, 4, 1);
+    E_ResidualRef = named<QLineEdit>("E_ResidualRef", "730");
+    processing_grid->addWidget(named<QLabel>("L_ResidualRef", "Residual reference"), 5, 0);
+    processing_grid->addWidget(E_ResidualRef, 5, 1);
+    processing_grid->addWidget(new QLabel("nm"), 5, 2);
+    CB_PlotResidual = named<QCheckBox>("CB_PlotResidual", "Show \u0394T in the time plots");
+    processing_grid->addWidget(CB_PlotResidual, 6, 0, 1, 4);
+    CB_Flags = named<QCheckBox>("CB_Flags", "Quality flags (QARTOD): column and flagged points");
+    CB_FlagsExclude = named<QCheckBox>("CB_FlagsExclude", "Leave records flagged fail out of bins and picks");
+    processing_grid->addWidget(CB_Flags, 7, 0, 1, 4);
+    processing_grid->addWidget(CB_FlagsExclude, 8, 0, 1, 4);
     processing_grid->setColumnStretch(1, 1);
+
+    auto* switching = named<QGroupBox>("P_Switching", "Filtered Switching");
+    CB_Switching = named<QCheckBox>("CB_Switching", "Mark filtered periods (Slade et al. 2010)");
+    PD_SwitchingFrom = named<QComboBox>("PD_SwitchingFrom");
+    E_SwitchChannel = named<QLineEdit>("E_SwitchChannel", "660");
+    E_SwitchStep = named<QLineEdit>("E_SwitchStep", "0.05");
+    E_SwitchDuration = named<QLineEdit>("E_SwitchDuration", "120");
+    B_LoadSchedule = named<QPushButton>("B_LoadSchedule", "Load Valve Schedule");
+    E_Schedule = file_box("E_Schedule");
+    B_SaveParticulate = named<QPushButton>("B_SaveParticulate", "Save Particulate");
+    auto* switching_grid = new QGridLayout(switching);
+    switching_grid->addWidget(CB_Switching, 0, 0, 1, 3);
+    switching_grid->addWidget(PD_SwitchingFrom, 1, 0, 1, 3);
+    switching_grid->addWidget(named<QLabel>("L_SwitchChannel", "c channel"), 2, 0);
+    switching_grid->addWidget(E_SwitchChannel, 2, 1);
+    switching_grid->addWidget(new QLabel("nm"), 2, 2);
+    switching_grid->addWidget(named<QLabel>("L_SwitchStep", "Smallest step"), 3, 0);
+    switching_grid->addWidget(E_SwitchStep, 3, 1);
+    switching_grid->addWidget(new QLabel("1/m"), 3, 2);
+    switching_grid->addWidget(named<QLabel>("L_SwitchDuration", "Shortest period"), 4, 0);
+    switching_grid->addWidget(E_SwitchDuration, 4, 1);
+    switching_grid->addWidget(new QLabel("s"), 4, 2);
+    switching_grid->addWidget(B_LoadSchedule, 5, 0, 1, 3);
+    switching_grid->addWidget(E_Schedule, 6, 0, 1, 3);
+    switching_grid->addWidget(B_SaveParticulate, 7, 0, 1, 3);
+    switching_grid->setColumnStretch(1, 1);
 
     B_SavePost = named<QPushButton>("B_SavePost", "Save");
 
@@ -138,6 +179,7 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     page->addWidget(P_Water);
     page->addWidget(corrections);
     page->addWidget(processing);
+    page->addWidget(switching);
     page->addStretch(1);
     page->addWidget(B_SavePost);
 }

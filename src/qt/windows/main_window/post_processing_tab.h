@@ -50,6 +50,19 @@ public:
     QComboBox* PD_BinStatistic;
     QLineEdit* E_TimeLag;  // ms
     QPushButton* B_TimeLag;  // "Launch Time Lag Utility"
+    QLineEdit* E_Acceptance;   // e_c of the Röttgers correction
+    QLineEdit* E_ResidualRef;  // nm
+    QCheckBox* CB_PlotResidual;
+    QCheckBox* CB_Flags;
+    QCheckBox* CB_FlagsExclude;
+    QCheckBox* CB_Switching;
+    QComboBox* PD_SwitchingFrom;
+    QLineEdit* E_SwitchChannel;   // nm
+    QLineEdit* E_SwitchStep;      // 1/m
+    QLineEdit* E_SwitchDuration;  // s
+    QPushButton* B_LoadSchedule;
+    QLineEdit* E_Schedule;
+    QPushButton* B_SaveParticulate;
 
     QPushButton* B_SavePost;  // "Save"
 };
