@@ -66,8 +66,24 @@ public:
     // the same corrections: each value equals the one correct_one_line gives
     // for that record whenever correct_one_line succeeds. The CTD source is
     // read without asking whether it was merged (before a merge it holds the
-    // onboard values).
-    std::deque<double> corrected_series(int channel, bool is_a) const;
+    // onboard values). From `first_line` on, only the records from that one:
+    // the values of a series that grows (each record's values depend on that
+    // record, its per-line rows and series_inputs alone).
+    std::deque<double> corrected_series(int channel, bool is_a, std::size_t first_line = 0) const;
+
+    // Everything corrected_series reads apart from the records and their
+    // per-line rows (CTD, onboard, fitted): while two readings compare equal
+    // and those stay as they were, a record's corrected values stay too.
+    struct series_settings {
+        bool do_temp, do_saln, do_water, do_scat, do_residual, is_processed, ctd_merged, scat_skip_negative;
+        int temp_source, saln_source, scat_method, scat_ref_a, scat_ref_c;
+        double const_temp, const_saln, factory_temp, water_temp;
+        double rottgers[3];
+        double residual[6];
+        std::size_t channels, water_channels, tsc_channels;
+        friend bool operator==(const series_settings&, const series_settings&) = default;
+    };
+    series_settings series_inputs() const;
 
     // The residual temperature difference (degrees C) fitted to each record
     // after the temperature, salinity and water steps, as the plots read the
