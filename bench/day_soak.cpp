@@ -11,7 +11,8 @@
 //
 // Between the measuring points the records are fed to the reader in large
 // batches, each followed by one tick, so that a day is reached in minutes.
-// The last line sums it up:
+// The last line sums it up (the line before it says the same in processor
+// time, which waiting for a busy machine does not inflate):
 //   day_soak: tick ratio R, worst W ms, held B bytes/record
 // R is the median tick at the largest point over the one at 1,000 records,
 // W the worst measured tick, B the memory held per record at the largest
@@ -163,15 +164,27 @@ int main(int argc, char** argv) {
             line.bytes.insert(line.bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
         }
     };
-    // One tick of the timer as the window runs it, then the drawing it queued.
+    // One tick of the timer as the window runs it, then the drawing it queued:
+    // wall-clock and processor milliseconds of the thread that does both (on
+    // a machine shared with other work the wall clock also counts waiting).
+    struct took_ms {
+        double wall, cpu;
+    };
+    const auto thread_cpu_ms = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     const auto tick = [&] {
         clock.advance_ms(100);
         const auto started = steady::now();
+        const double cpu_started = thread_cpu_ms();
         form.run([&main] { main.Timer1Timer(); });
         QApplication::sendPostedEvents();
         QApplication::processEvents();
         QApplication::processEvents();
-        return std::chrono::duration<double, std::milli>(steady::now() - started).count();
+        return took_ms{std::chrono::duration<double, std::milli>(steady::now() - started).count(),
+                       thread_cpu_ms() - cpu_started};
     };
 
     // Start checks the meter's first records before it runs.
@@ -200,6 +213,7 @@ int main(int argc, char** argv) {
     constexpr int measured_ticks = 40;
     constexpr std::size_t batch_records = 2000;
     double first_median = 0, last_median = 0, worst = 0, held_per_record = 0;
+    double first_cpu_median = 0, last_cpu_median = 0, worst_cpu = 0;
     for (const std::size_t point : points) {
         while (main.reader->records.size() + measured_ticks < point) {
             const std::size_t missing = point - measured_ticks - main.reader->records.size();
@@ -209,33 +223,43 @@ int main(int argc, char** argv) {
             line.read_at = 0;
             tick();
         }
-        std::vector<double> took;
+        std::vector<double> took, cpu;
         replots = 0;
         for (int i = 0; i < measured_ticks; ++i) {
             send(1);
-            took.push_back(tick());
+            const took_ms t = tick();
+            took.push_back(t.wall);
+            cpu.push_back(t.cpu);
         }
         const std::size_t held = main.reader->records.size();
         const double per_record = (resident_bytes() - resident_at_start) / static_cast<double>(held - held_at_start);
         const double m = median(took);
         const double w = *std::max_element(took.begin(), took.end());
-        std::printf("%7zu records: tick+drawing median %7.2f ms, worst %7.2f ms over %d ticks; resident %6.0f MB, "
-                    "%6.0f bytes/record; %.1f plots drawn a tick\n",
-                    held, m, w, measured_ticks, resident_bytes() / 1048576.0, per_record,
+        const double mc = median(cpu);
+        const double wc = *std::max_element(cpu.begin(), cpu.end());
+        std::printf("%7zu records: tick+drawing median %7.2f ms, worst %7.2f ms over %d ticks (processor time: "
+                    "median %6.2f ms, worst %6.2f ms); resident %6.0f MB, %6.0f bytes/record; %.1f plots drawn a "
+                    "tick\n",
+                    held, m, w, measured_ticks, mc, wc, resident_bytes() / 1048576.0, per_record,
                     static_cast<double>(replots) / measured_ticks);
         std::fflush(stdout);
         if (first_median == 0) first_median = m;
+        if (first_cpu_median == 0) first_cpu_median = mc;
         last_median = m;
+        last_cpu_median = mc;
         worst = std::max(worst, w);
+        worst_cpu = std::max(worst_cpu, wc);
         held_per_record = per_record;
     }
 
     const auto stopping = steady::now();
+    const double stopping_cpu = thread_cpu_ms();
     form.run([&main] { main.run_command(brinmar::action_id::A_Stop); });
     QApplication::processEvents();
-    std::printf("Stop: %.0f ms, resident %.0f MB\n",
+    std::printf("Stop: %.0f ms (processor time %.0f ms), resident %.0f MB\n",
                 std::chrono::duration<double, std::milli>(steady::now() - stopping).count(),
-                resident_bytes() / 1048576.0);
+                thread_cpu_ms() - stopping_cpu, resident_bytes() / 1048576.0);
+    std::printf("in processor time: tick ratio %.2f, worst %.1f ms\n", last_cpu_median / first_cpu_median, worst_cpu);
     std::printf("day_soak: tick ratio %.2f, worst %.1f ms, held %.0f bytes/record\n", last_median / first_median, worst,
                 held_per_record);
     std::filesystem::remove_all(folder);

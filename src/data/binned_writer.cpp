@@ -29,7 +29,7 @@ void HYP_Data::write_binned_lines(std::ostream& out, bool with_ctd, bool with_ch
 
     std::vector<double> times;
     times.reserve(records.size());
-    for (const hyp_data& record : records) times.push_back(record.time);
+    for (const record_view record : records) times.push_back(record.time);
     const std::vector<bin_range> bins = bins_for(times, binning);
     const std::vector<std::uint8_t> flags = flags_exclude ? record_flags() : std::vector<std::uint8_t>{};
     const auto excluded = [&flags](std::size_t l) {

@@ -100,7 +100,7 @@ HYP_Data::hyp_data HYP_Data::correct_one_line(int line) const {
     if (line < 0 || static_cast<std::size_t>(line) >= records.size())
         throw failure("Line " + std::to_string(line) + " is not in the data.");
     const auto l = static_cast<std::size_t>(line);
-    const hyp_data& record = records[l];
+    const record_view record = records[l];
     if (is_processed) return record;
 
     const sample s = sample_for_line(l);
@@ -160,7 +160,7 @@ std::deque<double> HYP_Data::corrected_series(int channel, bool is_a, std::size_
 
     const bool scattering = is_a && do_scat;
     for (std::size_t i = first_line; i < records.size(); ++i) {
-        const hyp_data& record = records[i];
+        const record_view record = records[i];
         const sample s = sample_for_series(i);
         double value = (is_a ? record.a[ch] : record.c[ch]) - correction(ch, is_a, s);
         if (scattering) {

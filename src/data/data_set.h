@@ -19,6 +19,7 @@
 #include "data/rottgers_scattering.h"
 #include "data/tsc_table.h"
 #include "instrument/hyp_data.h"
+#include "instrument/record_store.h"
 
 namespace brinmar {
 
@@ -242,7 +243,9 @@ public:
     std::deque<char> column_kinds;
 
     // Records and derived data.
-    std::deque<hyp_data> records;
+    // The records, in order. During an acquisition the same records as the
+    // reader's: it appends, the data set and the views read them.
+    record_store records;
     std::deque<hyp_data> water_records;
     std::deque<hyp_data> corrected_records;
     std::deque<double> water_a, water_c;  // 1/m
@@ -324,7 +327,7 @@ private:
     sample sample_for_line(std::size_t line) const;
     sample sample_for_series(std::size_t line) const;
     double correction(std::size_t channel, bool is_a, const sample& s) const;
-    references scattering_references(const hyp_data& record, const sample& s) const;
+    references scattering_references(const record_view& record, const sample& s) const;
     double scattering_term(const references& r, double a_so_far, double c_so_far) const;
     struct residual_context {
         std::vector<double> psi_a, psi_c;  // 1/m per degree C

@@ -112,7 +112,7 @@ void TFr_Time::refresh() {
     if (from == 0) {
         std::vector<double> times;
         times.reserve(records.size());
-        for (const hyp_data& record : records) times.push_back(record.time);
+        for (const record_view record : records) times.push_back(record.time);
         plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
         plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
     } else {

@@ -441,7 +441,8 @@ TEST(TimeFrame, AnAcquisitionTickAppendsOnlyItsRecordsUnlessSomethingElseChanged
         TFr_Time fresh_frame(fresh, selection);
         fresh_frame.attach_data(&d);
         for (int channel = 0; channel < 2; ++channel)
-            EXPECT_EQ(plot.channels[channel].points, fresh.channels[channel].points) << c.name << ", channel " << channel;
+            EXPECT_EQ(plot.channels[channel].points, fresh.channels[channel].points)
+                << c.name << ", channel " << channel;
     }
 }
 

@@ -353,16 +353,16 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         c.clear();
         for (auto& column : series_values) column.clear();
         for (std::size_t l = first; l < first + n; ++l) {
-            const hyp_data* values = &d.records[l];
+            record_view values = d.records[l];
             if (o.corrected) {
                 corrected = d.correct_one_line(static_cast<int>(l));
-                values = &corrected;
+                values = view_of(corrected);
             }
             const double t = d.records[l].time;
             meter_times.push_back(t);
             times.push_back(o.start ? t - first_time : t);
-            a.insert(a.end(), values->a.begin(), values->a.begin() + static_cast<std::ptrdiff_t>(n_a));
-            c.insert(c.end(), values->c.begin(), values->c.begin() + static_cast<std::ptrdiff_t>(n_c));
+            a.insert(a.end(), values.a.begin(), values.a.begin() + static_cast<std::ptrdiff_t>(n_a));
+            c.insert(c.end(), values.c.begin(), values.c.begin() + static_cast<std::ptrdiff_t>(n_c));
             for (std::size_t k = 0; k < series.size(); ++k) series_values[k].push_back(series[k].value(l));
         }
         const std::size_t start[2] = {first, 0};
