@@ -86,9 +86,11 @@ TEST_F(time_view_test, clicking_each_of_a_thousand_points_picks_the_record_neare
             }
         }
         click(plot, at);
-        ASSERT_EQ(data_panel.lines.size(), i + 1) << "click on record " << i << " picked nothing";
+        ASSERT_EQ(data_panel.lines.size(), 1u) << "click on record " << i << " picked nothing";
         EXPECT_EQ(data_panel.lines.back().line, static_cast<int>(nearest)) << "click on record " << i;
         EXPECT_TRUE(data_panel.lines.back().from_a) << "click on record " << i;
+        // A list of a thousand picks would cost more to show than the clicks.
+        data_panel.lines.clear();
     }
 }
 
