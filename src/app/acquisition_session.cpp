@@ -105,6 +105,9 @@ void acquisition_session::B_StartClick() {
             data->kind = HYP_Data::hyp_kind;
             commands[action_id::A_ReferenceSpectra].enabled = false;
         }
+        // One list of records from here on: the reader appends, the data set
+        // and its views read them.
+        data->records.share(reader->records);
         reader->load_devfile(device_path);
         if (reader->dev.factory_temp_missing) {
             ui_.L_FacCalTemp.set_text("Unable to parse Factory Temperature Calibration");
@@ -220,11 +223,12 @@ void acquisition_session::take_uncorrected_records() {
     // a file saved without it could not be corrected later.
     data.factory_temp = main_.reader->dev.factory_temp;
     data.water_temp = 0.0;
-    data.records.assign(main_.reader->records.begin(), main_.reader->records.end());
+    if (!data.records.shares_records_with(main_.reader->records))
+        data.records.assign(main_.reader->records.begin(), main_.reader->records.end());
     data.record_checks.clear();
     for (std::size_t i = 0; i < main_.reader->records.size(); ++i)
         data.record_checks.push_back(main_.reader->records.check(i));
-    data.corrected_records = data.records;
+    data.corrected_records.assign(data.records.begin(), data.records.end());
     auto& tab = main_.RealTime;
     tab.CB_Temp.Checked = tab.CB_Saln.Checked = tab.CB_Scat.Checked = false;
 }
@@ -449,16 +453,17 @@ void acquisition_session::Timer1Timer() {
 void acquisition_session::mirror_reader_records() {
     auto& data = *main_.data;
     const auto& reader = *main_.reader;
-    // Between releases the reader's list only grows, and a release empties
-    // both, so only what was decoded since the last tick is copied: copying a
-    // day of records ten times a second would stall the window.
-    if (data.records.size() > reader.records.size()) data.records.clear();
-    data.records.insert(data.records.end(),
-                        reader.records.begin() + static_cast<std::ptrdiff_t>(data.records.size()),
-                        reader.records.end());
+    // The decoder's checks are the data set's own list, records or not.
     if (data.record_checks.size() > reader.records.size()) data.record_checks.clear();
     for (std::size_t i = data.record_checks.size(); i < reader.records.size(); ++i)
         data.record_checks.push_back(reader.records.check(i));
+    // Shared since Start: what the reader decoded is the data set's already.
+    if (data.records.shares_records_with(reader.records)) return;
+    // Between releases the reader's list only grows, and a release empties
+    // both, so only what was decoded since the last tick is copied.
+    if (data.records.size() > reader.records.size()) data.records.clear();
+    for (std::size_t i = data.records.size(); i < reader.records.size(); ++i)
+        data.records.push_back(reader.records[i]);
 }
 
 void acquisition_session::running_tick(std::time_t now) {

@@ -27,7 +27,7 @@ void HYP_Data::for_each_bin(bool with_ctd, bool with_chl, const std::function<vo
 
     std::vector<double> times;
     times.reserve(records.size());
-    for (const hyp_data& record : records) times.push_back(record.time);
+    for (const record_view record : records) times.push_back(record.time);
     const std::vector<bin_range> bins = bins_for(times, binning);
     const std::vector<std::uint8_t> flags = flags_exclude ? record_flags() : std::vector<std::uint8_t>{};
     const auto excluded = [this, &flags](std::size_t l) { return excluded_by_flags(flags, l); };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -99,7 +100,7 @@ HYP_Data::hyp_data HYP_Data::correct_one_line(int line) const {
     if (line < 0 || static_cast<std::size_t>(line) >= records.size())
         throw failure("Line " + std::to_string(line) + " is not in the data.");
     const auto l = static_cast<std::size_t>(line);
-    const hyp_data& record = records[l];
+    const record_view record = records[l];
     if (is_processed) return record;
 
     const sample s = sample_for_line(l);
@@ -127,24 +128,25 @@ HYP_Data::hyp_data HYP_Data::correct_one_line(int line) const {
     return out;
 }
 
-std::deque<double> HYP_Data::corrected_series(int channel, bool is_a) const {
+std::deque<double> HYP_Data::corrected_series(int channel, bool is_a, std::size_t first_line) const {
     const std::size_t n = a_wl.size();
     if (channel < 0 || static_cast<std::size_t>(channel) >= n)
         throw failure("Channel " + std::to_string(channel) + " is not in the data.");
     const auto ch = static_cast<std::size_t>(channel);
     std::deque<double> series;
-    for (std::size_t i = 0; i < records.size(); ++i)
+    for (std::size_t i = first_line; i < records.size(); ++i)
         if (records[i].a.size() < n || records[i].c.size() < n) check_can_correct(i);
     if (is_processed) {
-        for (const hyp_data& r : records) series.push_back(is_a ? r.a[ch] : r.c[ch]);
+        for (std::size_t i = first_line; i < records.size(); ++i)
+            series.push_back(is_a ? records[i].a[ch] : records[i].c[ch]);
         return series;
     }
-    if (!records.empty()) check_can_correct(0);
+    if (first_line < records.size()) check_can_correct(first_line);
 
     if (do_residual) {
         const residual_context context = make_residual_context();
         std::vector<double> a(n), c(n);
-        for (std::size_t line = 0; line < records.size(); ++line) {
+        for (std::size_t line = first_line; line < records.size(); ++line) {
             const sample s = sample_for_series(line);
             for (std::size_t i = 0; i < n; ++i) {
                 a[i] = records[line].a[i] - correction(i, true, s);
@@ -157,8 +159,8 @@ std::deque<double> HYP_Data::corrected_series(int channel, bool is_a) const {
     }
 
     const bool scattering = is_a && do_scat;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const hyp_data& record = records[i];
+    for (std::size_t i = first_line; i < records.size(); ++i) {
+        const record_view record = records[i];
         const sample s = sample_for_series(i);
         double value = (is_a ? record.a[ch] : record.c[ch]) - correction(ch, is_a, s);
         if (scattering) {
@@ -168,6 +170,32 @@ std::deque<double> HYP_Data::corrected_series(int channel, bool is_a) const {
         series.push_back(value);
     }
     return series;
+}
+
+HYP_Data::series_settings HYP_Data::series_inputs() const {
+    return {do_temp,
+            do_saln,
+            do_water,
+            do_scat,
+            do_residual,
+            is_processed,
+            ctd_merged,
+            scat_skip_negative,
+            temp_source,
+            saln_source,
+            scat_method,
+            scat_ref_a,
+            scat_ref_c,
+            const_temp,
+            const_saln,
+            factory_temp,
+            water_temp,
+            {rottgers.acceptance, rottgers.coefficient, rottgers.exponent},
+            {residual.fit_from_nm, residual.fit_to_nm, residual.reference_nm, residual.search_low,
+             residual.search_high, residual.tolerance},
+            a_wl.size(),
+            std::min(water_a.size(), water_c.size()),
+            std::min(tsc_a.size(), tsc_c.size())};
 }
 
 }  // namespace brinmar

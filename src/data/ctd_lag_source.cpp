@@ -16,13 +16,13 @@ lag_estimate HYP_Data::estimate_ctd_lag(int source, int channel, const lag_setti
     const auto ch = static_cast<std::size_t>(channel);
     std::vector<double> meter_time, meter_values, ctd_time, ctd_values;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const hyp_data& r = records[i];
+        const record_view r = records[i];
         double value;
         if (source == lag_source_onboard) {
             if (i >= onboard_per_line.rows.size()) break;
             value = onboard_per_line.rows[i].temp;
         } else {
-            const std::vector<double>& values = source == lag_source_a ? r.a : r.c;
+            const channel_values values = source == lag_source_a ? r.a : r.c;
             if (ch >= values.size()) continue;
             value = values[ch];
         }

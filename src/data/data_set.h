@@ -21,6 +21,7 @@
 #include "data/rottgers_scattering.h"
 #include "data/tsc_table.h"
 #include "instrument/hyp_data.h"
+#include "instrument/record_store.h"
 
 namespace brinmar {
 
@@ -68,8 +69,24 @@ public:
     // the same corrections: each value equals the one correct_one_line gives
     // for that record whenever correct_one_line succeeds. The CTD source is
     // read without asking whether it was merged (before a merge it holds the
-    // onboard values).
-    std::deque<double> corrected_series(int channel, bool is_a) const;
+    // onboard values). From `first_line` on, only the records from that one:
+    // the values of a series that grows (each record's values depend on that
+    // record, its per-line rows and series_inputs alone).
+    std::deque<double> corrected_series(int channel, bool is_a, std::size_t first_line = 0) const;
+
+    // Everything corrected_series reads apart from the records and their
+    // per-line rows (CTD, onboard, fitted): while two readings compare equal
+    // and those stay as they were, a record's corrected values stay too.
+    struct series_settings {
+        bool do_temp, do_saln, do_water, do_scat, do_residual, is_processed, ctd_merged, scat_skip_negative;
+        int temp_source, saln_source, scat_method, scat_ref_a, scat_ref_c;
+        double const_temp, const_saln, factory_temp, water_temp;
+        double rottgers[3];
+        double residual[6];
+        std::size_t channels, water_channels, tsc_channels;
+        friend bool operator==(const series_settings&, const series_settings&) = default;
+    };
+    series_settings series_inputs() const;
 
     // The residual temperature difference (degrees C) fitted to each record
     // after the temperature, salinity and water steps, as the plots read the
@@ -257,7 +274,9 @@ public:
     std::deque<char> column_kinds;
 
     // Records and derived data.
-    std::deque<hyp_data> records;
+    // The records, in order. During an acquisition the same records as the
+    // reader's: it appends, the data set and the views read them.
+    record_store records;
     // What the decoder knew of each record (acquisition, raw import), one
     // per record; empty for records read from files, which do not carry it.
     std::vector<decoder_check> record_checks;
@@ -355,7 +374,7 @@ private:
     sample sample_for_line(std::size_t line) const;
     sample sample_for_series(std::size_t line) const;
     double correction(std::size_t channel, bool is_a, const sample& s) const;
-    references scattering_references(const hyp_data& record, const sample& s) const;
+    references scattering_references(const record_view& record, const sample& s) const;
     double scattering_term(const references& r, double a_so_far, double c_so_far) const;
     struct residual_context {
         std::vector<double> psi_a, psi_c;  // 1/m per degree C

@@ -15,7 +15,7 @@ namespace brinmar {
 namespace {
 
 double stored_value(const void* context, std::size_t record, std::size_t channel, bool is_a) {
-    const hyp_data& r = static_cast<const HYP_Data*>(context)->records[record];
+    const record_view r = static_cast<const HYP_Data*>(context)->records[record];
     return is_a ? r.a[channel] : r.c[channel];
 }
 
@@ -26,7 +26,7 @@ std::vector<filtered_period> HYP_Data::filtered_periods(double wavelength_nm, do
     if (c_wl.empty()) return {};
     const auto k = static_cast<std::size_t>(nearest_index(wavelength_nm, c_wl));
     std::vector<double> times, c;
-    for (const hyp_data& r : records) {
+    for (const record_view r : records) {
         times.push_back(r.time);
         c.push_back(k < r.c.size() ? r.c[k] : 0.0);
     }
@@ -53,7 +53,7 @@ void HYP_Data::write_particulate(const std::string& path, const std::vector<filt
         if (records[i].a.size() < n || records[i].c.size() < n)
             throw failure("Line " + std::to_string(i) + " has fewer values than there are wavelengths.");
     std::vector<double> times;
-    for (const hyp_data& r : records) times.push_back(r.time);
+    for (const record_view r : records) times.push_back(r.time);
     const std::vector<filtered_reference> references =
         filtered_references(times, n, this, stored_value, periods, settings);
     if (references.empty()) throw failure("No filtered period was found to take the dissolved part from.");

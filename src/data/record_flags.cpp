@@ -12,7 +12,7 @@ namespace brinmar {
 std::vector<std::uint8_t> HYP_Data::record_flags() const {
     std::vector<double> times;
     times.reserve(records.size());
-    for (const hyp_data& r : records) times.push_back(r.time);
+    for (const record_view r : records) times.push_back(r.time);
     std::vector<std::uint8_t> flags(records.size(), flag_pass);
     combine_flags(flags, gap_flags(times, quality.max_gap_ms));
     if (record_checks.size() == records.size()) {
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> HYP_Data::record_flags() const {
     for (const bool is_a : {true, false}) {
         for (std::size_t k = 0; k < a_wl.size(); ++k) {
             for (std::size_t i = 0; i < records.size(); ++i) {
-                const std::vector<double>& values = is_a ? records[i].a : records[i].c;
+                const channel_values values = is_a ? records[i].a : records[i].c;
                 column[i] = k < values.size() ? values[k] : std::numeric_limits<double>::quiet_NaN();
             }
             combine_flags(flags, gross_range_flags(column, quality.fail_min, quality.fail_max, quality.suspect_min,

@@ -55,7 +55,7 @@ std::vector<double> HYP_Data::residual_temperatures() const {
     delta_t.reserve(records.size());
     std::vector<double> a(n), c(n);
     for (std::size_t line = 0; line < records.size(); ++line) {
-        const hyp_data& record = records[line];
+        const record_view record = records[line];
         const sample s = sample_for_series(line);
         for (std::size_t i = 0; i < n; ++i) {
             a[i] = record.a[i] - correction(i, true, s);

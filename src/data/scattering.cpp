@@ -32,7 +32,7 @@ double HYP_Data::set_scat_ref(double wavelength_nm) {
     return scat_ref_wl_a;
 }
 
-HYP_Data::references HYP_Data::scattering_references(const hyp_data& record, const sample& s) const {
+HYP_Data::references HYP_Data::scattering_references(const record_view& record, const sample& s) const {
     const auto ra = static_cast<std::size_t>(scat_ref_a);
     const auto rc = static_cast<std::size_t>(scat_ref_c);
     references r;

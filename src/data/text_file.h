@@ -42,7 +42,7 @@ std::vector<int> checked_lines(const HYP_Data& data, std::vector<int> lines);
 
 // Record `line` itself, or its corrected copy kept in `corrected`. Throws
 // when the record has fewer values than the data set has wavelengths.
-const hyp_data& values_of(const HYP_Data& data, int line, bool corrected, hyp_data& corrected_copy);
+record_view values_of(const HYP_Data& data, int line, bool corrected, hyp_data& corrected_copy);
 
 // One column of a data line: channel `channel` (an index into a_wl or c_wl).
 struct column {

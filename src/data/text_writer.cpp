@@ -56,15 +56,15 @@ std::vector<int> checked_lines(const HYP_Data& data, std::vector<int> lines) {
     return lines;
 }
 
-const hyp_data& values_of(const HYP_Data& data, int line, bool corrected, hyp_data& corrected_copy) {
-    const hyp_data* values = &data.records[static_cast<std::size_t>(line)];
+record_view values_of(const HYP_Data& data, int line, bool corrected, hyp_data& corrected_copy) {
+    record_view values = data.records[static_cast<std::size_t>(line)];
     if (corrected) {
         corrected_copy = data.correct_one_line(line);
-        values = &corrected_copy;
+        values = view_of(corrected_copy);
     }
-    if (values->a.size() < data.a_wl.size() || values->c.size() < data.c_wl.size())
+    if (values.a.size() < data.a_wl.size() || values.c.size() < data.c_wl.size())
         throw failure("Line " + std::to_string(line) + " has fewer values than there are wavelengths.");
-    return *values;
+    return values;
 }
 
 namespace {
@@ -118,7 +118,7 @@ channel_means means(const HYP_Data& data, const std::vector<int>& lines, bool co
     channel_means sums{std::vector<double>(data.a_wl.size(), 0.0), std::vector<double>(data.c_wl.size(), 0.0)};
     hyp_data copy;
     for (const int line : lines) {
-        const hyp_data& values = values_of(data, line, corrected, copy);
+        const record_view values = values_of(data, line, corrected, copy);
         for (std::size_t k = 0; k < sums.a.size(); ++k) sums.a[k] += values.a[k];
         for (std::size_t k = 0; k < sums.c.size(); ++k) sums.c[k] += values.c[k];
     }
@@ -184,7 +184,7 @@ void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corre
     try {
         for (const int line : lines) {
             const auto l = static_cast<std::size_t>(line);
-            const hyp_data& values = text_file::values_of(*this, line, corrected, copy);
+            const record_view values = text_file::values_of(*this, line, corrected, copy);
             append_value(text, records[l].time);
             for (const text_file::column& column : layout)
                 append_value(text, column.is_a ? values.a[column.channel] : values.c[column.channel]);

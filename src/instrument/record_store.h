@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "instrument/block_memory.h"
@@ -13,33 +16,40 @@
 namespace brinmar {
 
 // One record's a or c values (1/m) where the store keeps them; valid while the
-// store keeps that record.
-class channel_values {
+// store keeps that record. T is const double for reading, double for values
+// written in place.
+template <typename T>
+class basic_channel_values {
 public:
-    channel_values() = default;
-    channel_values(const double* values, std::size_t count) : values_(values), count_(count) {}
+    basic_channel_values() = default;
+    basic_channel_values(T* values, std::size_t count) : values_(values), count_(count) {}
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const double& operator[](std::size_t k) const { return values_[k]; }
-    const double* data() const { return values_; }
-    const double* begin() const { return values_; }
-    const double* end() const { return values_ + count_; }
-    const double& front() const { return values_[0]; }
-    const double& back() const { return values_[count_ - 1]; }
+    T& operator[](std::size_t k) const { return values_[k]; }
+    T* data() const { return values_; }
+    T* begin() const { return values_; }
+    T* end() const { return values_ + count_; }
+    T& front() const { return values_[0]; }
+    T& back() const { return values_[count_ - 1]; }
     operator std::vector<double>() const { return {begin(), end()}; }
+    operator basic_channel_values<const double>() const { return {values_, count_}; }
 
-    friend bool operator==(const channel_values& l, const channel_values& r) {
+    template <typename U>
+    friend bool operator==(const basic_channel_values& l, const basic_channel_values<U>& r) {
         return std::equal(l.begin(), l.end(), r.begin(), r.end());
     }
-    friend bool operator==(const channel_values& l, const std::vector<double>& r) {
+    friend bool operator==(const basic_channel_values& l, const std::vector<double>& r) {
         return std::equal(l.begin(), l.end(), r.begin(), r.end());
     }
 
 private:
-    const double* values_ = nullptr;
+    T* values_ = nullptr;
     std::size_t count_ = 0;
 };
+
+using channel_values = basic_channel_values<const double>;
+using channel_span = basic_channel_values<double>;
 
 // A stored record read in place; it converts to an owned hyp_data where a copy
 // is wanted.
@@ -49,10 +59,30 @@ struct record_view {
     operator hyp_data() const { return {time, a, c}; }
 };
 
+// A record held elsewhere (a corrected copy) read as a stored one; valid
+// while `record` lives unchanged.
+inline record_view view_of(const hyp_data& record) {
+    return {record.time, {record.a.data(), record.a.size()}, {record.c.data(), record.c.size()}};
+}
+
+// A stored record whose time and values are changed in place (not its
+// channel counts: record_store::replace does that).
+struct record_ref {
+    double& time;  // milliseconds
+    channel_span a, c;
+    operator hyp_data() const { return {time, a, c}; }
+    operator record_view() const { return {time, a, c}; }
+};
+
 // Calibrated records in order, stored in blocks of two megabytes: growing
 // never copies what is stored, and no record costs a heap allocation of its
-// own. Every record holds the same number of channels, fixed by the first
-// record appended to an empty store.
+// own. The records of a store hold the channel count of the first record
+// appended to it while empty; a record of other counts (a hand-made or
+// damaged one) is kept whole beside the blocks.
+//
+// Two stores may share their records (share): the acquisition's reader
+// appends and the data set reads the same records, which live as long as
+// either store. A copy of a store copies the records.
 class record_store {
 public:
     class iterator {
@@ -87,41 +117,100 @@ public:
         std::size_t at_ = 0;
     };
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    record_store() : s_(std::make_shared<storage>()) {}
+    record_store(std::initializer_list<hyp_data> records) : record_store() { assign(records.begin(), records.end()); }
+    record_store(const record_store& other) : record_store() { copy_of(other); }
+    record_store(record_store&& other) : s_(std::exchange(other.s_, std::make_shared<storage>())) {}
+    record_store& operator=(const record_store& other) {
+        if (s_ != other.s_) copy_of(other);
+        return *this;
+    }
+    record_store& operator=(record_store&& other) {
+        if (this != &other) s_ = std::exchange(other.s_, std::make_shared<storage>());
+        return *this;
+    }
+    record_store& operator=(std::initializer_list<hyp_data> records) {
+        assign(records.begin(), records.end());
+        return *this;
+    }
+
+    std::size_t size() const { return s_->size; }
+    bool empty() const { return s_->size == 0; }
     // a and c values per record; 0 while the store is empty.
-    std::size_t channels() const { return channels_; }
+    std::size_t channels() const { return s_->channels; }
 
     record_view operator[](std::size_t i) const {
-        const double* r = slot(i);
-        return {r[0], channel_values(r + 1, channels_), channel_values(r + 1 + channels_, channels_)};
+        const storage& s = *s_;
+        if (!s.odd.empty())
+            if (const auto odd = s.odd.find(i); odd != s.odd.end())
+                return {odd->second.time, {odd->second.a.data(), odd->second.a.size()},
+                        {odd->second.c.data(), odd->second.c.size()}};
+        const double* r = s.slot(i);
+        return {r[0], channel_values(r + 1, s.channels), channel_values(r + 1 + s.channels, s.channels)};
+    }
+    record_ref operator[](std::size_t i) {
+        storage& s = *s_;
+        if (!s.odd.empty())
+            if (const auto odd = s.odd.find(i); odd != s.odd.end())
+                return {odd->second.time, {odd->second.a.data(), odd->second.a.size()},
+                        {odd->second.c.data(), odd->second.c.size()}};
+        double* r = s.slot(i);
+        return {r[0], channel_span(r + 1, s.channels), channel_span(r + 1 + s.channels, s.channels)};
     }
     record_view front() const { return (*this)[0]; }
-    record_view back() const { return (*this)[size_ - 1]; }
+    record_view back() const { return (*this)[size() - 1]; }
+    record_ref front() { return (*this)[0]; }
+    record_ref back() { return (*this)[size() - 1]; }
     iterator begin() const { return {this, 0}; }
-    iterator end() const { return {this, size_}; }
+    iterator end() const { return {this, size()}; }
 
-    // Adds a record of `channels` channels and returns where its values go:
-    // the a values, then the c values. The caller writes all 2 x channels.
+    // Adds a record of `channels` channels (those of the store's records) and
+    // returns where its values go: the a values, then the c values. The
+    // caller writes all 2 x channels.
     double* append(double time, std::size_t channels, decoder_check check = {});
     void push_back(const hyp_data& record);
+    void push_back(const record_view& record);
+    template <typename Iterator>
+    void assign(Iterator first, Iterator last) {
+        clear();
+        for (; first != last; ++first) push_back(*first);
+    }
+    // Record i becomes `record`, whatever its channel counts.
+    void replace(std::size_t i, const hyp_data& record);
+    void pop_back();
     void clear();
 
     // The decoder's check of record i (a record pushed without one: the
     // default, nothing known and nothing lost).
-    const decoder_check& check(std::size_t i) const { return checks_[i]; }
+    const decoder_check& check(std::size_t i) const { return s_->checks[i]; }
+
+    // From now on this store holds the records of `other`: what either
+    // appends or clears, both hold. What this store held before is let go.
+    void share(const record_store& other) { s_ = other.s_; }
+    bool shares_records_with(const record_store& other) const { return s_ == other.s_; }
 
 private:
-    const double* slot(std::size_t i) const {
-        return blocks_[i / block_records_].get() + (i % block_records_) * stride_;
-    }
+    struct storage {
+        std::vector<memory_block<double>> blocks;
+        std::vector<decoder_check> checks;  // one per record
+        std::size_t size = 0;
+        std::size_t channels = 0;
+        std::size_t stride = 1;         // doubles per record: time, a, c
+        std::size_t block_records = 1;  // records per block
+        std::map<std::size_t, hyp_data> odd;  // records of other channel counts, by index
 
-    std::vector<memory_block<double>> blocks_;
-    std::vector<decoder_check> checks_;  // one per record
-    std::size_t size_ = 0;
-    std::size_t channels_ = 0;
-    std::size_t stride_ = 1;         // doubles per record: time, a, c
-    std::size_t block_records_ = 1;  // records per block
+        double* slot(std::size_t i) const {
+            return blocks[i / block_records].get() + (i % block_records) * stride;
+        }
+    };
+    void copy_of(const record_store& other) {
+        assign(other.begin(), other.end());
+        s_->checks = other.s_->checks;
+    }
+    // The record's place in the blocks, taken at the end.
+    double* grow(double time, std::size_t channels, decoder_check check = {});
+
+    std::shared_ptr<storage> s_;
 };
 
 }  // namespace brinmar

@@ -63,6 +63,7 @@ void TFr_Time::reset_axes() {
 
 void TFr_Time::attach_data(HYP_Data* d) {
     data = d;
+    drawn_.reset();
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
     // Layers of the data set before belong to it alone.
@@ -85,22 +86,59 @@ void TFr_Time::attach_data(HYP_Data* d) {
     plot_.x_axis().zoom_to_fit();
 }
 
+std::size_t TFr_Time::drawn_still_valid(const drawn_series& now, bool after_tick) const {
+    // Only an acquisition tick appends to the records without changing
+    // those held; other refreshes may follow a change of the per-line rows
+    // (a CTD merge) that the settings do not show.
+    if (!after_tick || !drawn_) return 0;
+    const drawn_series& was = *drawn_;
+    if (was.data != now.data || was.a_channel != now.a_channel || was.c_channel != now.c_channel ||
+        !(was.settings == now.settings) || was.records > now.records)
+        return 0;
+    // Records released (a scheduled save) and new ones come since: not the
+    // same records any more.
+    if (!(now.first_ms == was.first_ms) || !(data->records[was.records - 1].time == was.last_ms)) return 0;
+    return was.records;
+}
+
 void TFr_Time::refresh() {
+    const bool after_tick = std::exchange(tick_came_, false);
     if (data == nullptr || data->records.empty()) return;
     int a_channel = 0;
     int c_channel = 0;
     if (!show_selected_channels(a_channel, c_channel)) return;
-    plot_.clear_channel(absorption);
-    plot_.clear_channel(attenuation);
+    const auto& records = data->records;
+    const drawn_series now{data,          a_channel,           c_channel, records.size(), records.front().time,
+                           records.back().time, data->series_inputs()};
+    // The flags, the residual fit and the filtered periods are found over
+    // every record, and a layer switched off must be emptied: drawn anew.
+    const bool layered = data->do_flags || data->flags_exclude || (data->plot_residual && data->do_residual) ||
+                         data->do_switching || !flagged_.picks.empty() || !residual_.picks.empty() ||
+                         !filtered_.picks.empty();
+    const std::size_t from = layered ? 0 : drawn_still_valid(now, after_tick);
+    drawn_.reset();
+    if (from == 0) {
+        plot_.clear_channel(absorption);
+        plot_.clear_channel(attenuation);
+    }
 
-    const std::deque<double> a = data->corrected_series(a_channel, true);
-    const std::deque<double> c = data->corrected_series(c_channel, false);
-    std::vector<double> times;
-    times.reserve(data->records.size());
-    for (const hyp_data& record : data->records) times.push_back(record.time);
-    plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
-    plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
-    draw_layers(times, a, c);
+    const std::deque<double> a = data->corrected_series(a_channel, true, from);
+    const std::deque<double> c = data->corrected_series(c_channel, false, from);
+    if (from == 0) {
+        std::vector<double> times;
+        times.reserve(records.size());
+        for (const record_view record : records) times.push_back(record.time);
+        plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
+        plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
+        draw_layers(times, a, c);
+    } else {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double time = records[from + i].time;
+            plot_.add_point(absorption, time, a[i]);
+            plot_.add_point(attenuation, time, c[i]);
+        }
+    }
+    drawn_ = now;
     // The first record, or a start time in a file name chosen meanwhile
     // (continuous saving), may have come since the last drawing.
     label_time_axis();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_set.h"
 #include "ui/controls.h"
 #include "ui/plot.h"
 #include "views/record_selection.h"
@@ -50,8 +52,13 @@ public:
     // axes to fit.
     void attach_data(HYP_Data* data) override;
     // Draws every record again; scroll-bar positions are kept and no axis is
-    // zoomed. Nothing while no data set or no records are attached.
+    // zoomed. Nothing while no data set or no records are attached. The
+    // refresh after an acquisition tick (new_data) that finds only new
+    // records behind those drawn, with the same channels and corrections,
+    // adds just their points: the picture is the same, and a tick costs what
+    // it brought.
     void refresh() override;
+    void new_data() override { tick_came_ = true; }
     // true: cursor mode off, no Select or Cursor button, no "Grab", back to
     // following the data. false: the Select and Cursor buttons again.
     void set_live(bool live) override;
@@ -100,9 +107,29 @@ private:
     void label_time_axis();
     int nearest_record(double time_ms) const;
 
+    // What the plot shows: the records 0 .. records - 1 of `data` (the
+    // first and last of them taken at first_ms and last_ms) in the two
+    // channels, corrected as `settings` say.
+    struct drawn_series {
+        const HYP_Data* data = nullptr;
+        int a_channel = 0;
+        int c_channel = 0;
+        std::size_t records = 0;
+        double first_ms = 0.0;
+        double last_ms = 0.0;
+        HYP_Data::series_settings settings{};
+    };
+    // The records a refresh may append to those drawn; 0 when everything
+    // is drawn anew.
+    std::size_t drawn_still_valid(const drawn_series& now, bool after_tick) const;
+
     ui::plot& plot_;
     record_selection& selection_;
     bool clock_time_ = false;
+    // An acquisition tick came since the last refresh: records may have been
+    // appended, nothing else changed behind the data set's settings.
+    bool tick_came_ = false;
+    std::optional<drawn_series> drawn_;
 };
 
 }  // namespace brinmar

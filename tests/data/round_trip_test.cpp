@@ -63,7 +63,7 @@ void expect_digits(double actual, double expected, int digits, const std::string
     EXPECT_LE(std::abs(actual - expected), bound) << what << ": " << actual << " for " << expected;
 }
 
-void expect_records(const std::deque<hyp_data>& actual, const std::vector<hyp_data>& expected,
+void expect_records(const record_store& actual, const std::vector<hyp_data>& expected,
                     const std::string& name) {
     SCOPED_TRACE(name);
     ASSERT_EQ(actual.size(), expected.size());

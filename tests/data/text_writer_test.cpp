@@ -198,7 +198,11 @@ TEST(TextWriterLines, Refusals) {
          "Line 0 is not in the data set: it holds no records."},
         {"CTD row missing", [](HYP_Data& d) { d.ctd_per_line.rows.resize(1); }, {0, 1}, true,
          "No CTD values for line 1."},
-        {"record shorter than the wavelengths", [](HYP_Data& d) { d.records[2].a.pop_back(); }, {}, false,
+        {"record shorter than the wavelengths", [](HYP_Data& d) {
+             hyp_data shorter = d.records[2];
+             shorter.a.pop_back();
+             d.records.replace(2, shorter);
+         }, {}, false,
          "Line 2 has fewer values than there are wavelengths."},
         {"nine-channel column order unknown",
          [](HYP_Data& d) {
@@ -379,7 +383,7 @@ using TextWriterContinuous = testing::writer_test;
 
 TEST_F(TextWriterContinuous, EachRecordWrittenOnceAndReadableAfterEveryTick) {
     HYP_Data d = hyp_acquisition();
-    const std::deque<hyp_data> arriving = d.records;
+    const std::deque<hyp_data> arriving(d.records.begin(), d.records.end());
     d.records.clear();
     d.start_cont_saving(path("live.dat"));
     EXPECT_EQ(file_text(path("live.dat")), hyp_header);
@@ -481,7 +485,7 @@ TEST_F(TextWriterContinuous, ResumingAppendsAfterTheLastWholeRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HYP_Data d = hyp_acquisition();
-        const std::deque<hyp_data> arriving = d.records;
+        const std::deque<hyp_data> arriving(d.records.begin(), d.records.end());
         const std::string file = path("live.dat");
         d.records.assign(arriving.begin(), arriving.begin() + 1);
         d.start_cont_saving(file);
@@ -489,7 +493,7 @@ TEST_F(TextWriterContinuous, ResumingAppendsAfterTheLastWholeRecord) {
         d.cont_stream.close();
         c.meanwhile(file);
 
-        d.records = arriving;
+        d.records.assign(arriving.begin(), arriving.end());
         d.resume_cont_saving(file);
         d.append_cont_saving();
         EXPECT_EQ(file_text(file), c.expected);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace brinmar {
@@ -61,6 +64,83 @@ TEST(RecordStore, AppendHandsOutTheValuesAThenC) {
     EXPECT_EQ(store.channels(), 5u);
     const std::vector<hyp_data> copied(store.begin(), store.end());
     EXPECT_EQ(copied[0].a, numbered(3, 5).a);
+}
+
+// The acquisition's reader appends and the data set reads: two stores that
+// share hold the same records, whichever of them appends or clears, and the
+// records outlive the store that made them.
+TEST(RecordStore, SharedStoresHoldTheSameRecords) {
+    auto reader = std::make_unique<record_store>();
+    record_store data;
+    data.push_back(numbered(9, 3));  // let go of when sharing starts
+    data.share(*reader);
+    EXPECT_TRUE(data.shares_records_with(*reader));
+    EXPECT_TRUE(data.empty());
+
+    for (std::size_t i = 0; i < 3; ++i) reader->push_back(numbered(i, 83));
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[2].a.data(), (*reader)[2].a.data()) << "the same values, not a copy";
+    data.push_back(numbered(3, 83));
+    EXPECT_EQ(reader->size(), 4u);
+
+    const record_store copy = data;
+    EXPECT_FALSE(copy.shares_records_with(data));
+    reader->clear();
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(copy.size(), 4u) << "a copy keeps its own records";
+
+    reader->push_back(numbered(7, 83));
+    reader.reset();
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].a, numbered(7, 83).a);
+}
+
+// Records whose channel counts differ from the store's (hand-made, or cut
+// short to test the writers' refusals) are kept as they are, in order.
+TEST(RecordStore, RecordsOfOtherChannelCountsKeepTheirValuesAndPlace) {
+    record_store store{numbered(0, 3), numbered(1, 3)};
+    hyp_data uneven = numbered(2, 3);
+    uneven.c.pop_back();
+    store.push_back(uneven);
+    store.push_back(numbered(3, 5));
+    store.push_back(numbered(4, 3));
+
+    const struct {
+        std::size_t at, a_count, c_count;
+    } cases[] = {{0, 3, 3}, {1, 3, 3}, {2, 3, 2}, {3, 5, 5}, {4, 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.at));
+        const record_view r = std::as_const(store)[c.at];
+        EXPECT_EQ(r.time, 250.0 * static_cast<double>(c.at));
+        ASSERT_EQ(r.a.size(), c.a_count);
+        ASSERT_EQ(r.c.size(), c.c_count);
+        EXPECT_EQ(r.a[0], static_cast<double>(c.at));
+    }
+
+    hyp_data shorter = numbered(1, 3);
+    shorter.a.pop_back();
+    store.replace(1, shorter);
+    EXPECT_EQ(store[1].a.size(), 2u);
+    store.replace(1, numbered(8, 3));
+    EXPECT_EQ(store[1].a, numbered(8, 3).a);
+    EXPECT_EQ(store[1].c, numbered(8, 3).c);
+
+    store.pop_back();
+    store.pop_back();
+    EXPECT_EQ(store.size(), 3u);
+    EXPECT_EQ(store.back().c.size(), 2u);
+}
+
+// What tests and tools change in place: a value, or every value of a record.
+TEST(RecordStore, ValuesChangeInPlace) {
+    record_store store{numbered(0, 4), numbered(1, 4)};
+    store[1].a[2] = -0.05;
+    for (double& x : store[0].c) x += 1.0;
+    store[0].time = 42.0;
+    EXPECT_EQ(store[1].a[2], -0.05);
+    // Record 0's c values were -0.001 k.
+    EXPECT_EQ(store[0].c, (std::vector<double>{1.0 - 0.0, 1.0 - 0.001 * 1, 1.0 - 0.001 * 2, 1.0 - 0.001 * 3}));
+    EXPECT_EQ(store.front().time, 42.0);
 }
 
 }  // namespace

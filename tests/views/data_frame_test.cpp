@@ -456,8 +456,8 @@ TEST_F(SelectedData, DeviceFileWithOffsetsLoweredByTheMean) {
     // digits: c 0.55 - 0.0123456789 -> 0.537654, 0.546951 - 0.375 = 0.171951,
     // 0.543899 + 0.125 = 0.668899; a 0.35 - 0.25 = 0.1, 0.3475 - 0.0625 = 0.285,
     // 0.344999 - 0.5 = -0.155001.
-    data.records[20] = testing::record(5000, {0.125, 0.0625, 0.75}, {0.0123456789, 0.25, -0.25});
-    data.records[21] = testing::record(5250, {0.375, 0.0625, 0.25}, {0.0123456789, 0.5, 0.0});
+    data.records.replace(20, testing::record(5000, {0.125, 0.0625, 0.75}, {0.0123456789, 0.25, -0.25}));
+    data.records.replace(21, testing::record(5250, {0.375, 0.0625, 0.25}, {0.0123456789, 0.5, 0.0}));
     frame.add_range(20, 22, true);
     highlight(0, 0);
     const std::string target = scratch.path("new.dev");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -354,6 +355,95 @@ TEST(TimeFrame, LiveModeLeavesCursorsAndSelectionToBrowsing) {
     plot.cursor_mode_on = true;
     plot.update_cursors();
     EXPECT_TRUE(frame.B_Grab.Visible);
+}
+
+// Counts how the points reach the plot: every point anew, or appended.
+class counting_plot : public recording_plot {
+public:
+    void clear_channel(int c) override {
+        ++clears;
+        recording_plot::clear_channel(c);
+    }
+    void add_point(int c, double x, double y) override {
+        ++appended;
+        recording_plot::add_point(c, x, y);
+    }
+    void set_points(int c, const std::vector<double>& x, const std::vector<double>& y) override {
+        ++replaced;
+        recording_plot::set_points(c, x, y);
+    }
+    void forget_counts() { clears = appended = replaced = 0; }
+    int clears = 0;
+    int appended = 0;
+    int replaced = 0;
+};
+
+// During an acquisition each tick brings a few records: the view appends
+// their points and keeps the rest, unless something else changed, which
+// draws everything anew. Either way it shows what a view attached afresh
+// shows.
+TEST(TimeFrame, AnAcquisitionTickAppendsOnlyItsRecordsUnlessSomethingElseChanged) {
+    struct case_ {
+        const char* name;
+        bool tick;                   // an acquisition tick announced the second refresh
+        void (*between)(HYP_Data&);  // what happens between the two refreshes
+        int appended;                // points added one by one (both channels)
+        int replaced;                // channels whose points were replaced
+    };
+    const auto two_more = [](HYP_Data& d) {
+        d.append_record(testing::record(750.0, {0.13, 0.23, 0.33}, {1.13, 1.23, 1.33}));
+        d.append_record(testing::record(1000.0, {0.14, 0.24, 0.34}, {1.14, 1.24, 1.34}));
+    };
+    const case_ cases[] = {
+        {"two records came", true, two_more, 4, 0},
+        {"nothing came", true, [](HYP_Data&) {}, 0, 0},
+        {"two records came, no tick said so", false, two_more, 0, 2},
+        {"a correction was switched on",
+         true,
+         [](HYP_Data& d) {
+             d.const_temp = 5.0;
+             d.do_temp = true;
+         },
+         0, 2},
+        {"the temperature changed under a correction switched on before",
+         true,
+         [](HYP_Data& d) { d.const_temp = 7.5; },
+         0, 2},
+        {"the records were released and four others came",
+         true,
+         [](HYP_Data& d) {
+             d.records.clear();
+             for (int i = 0; i < 4; ++i)
+                 d.append_record(testing::record(2000.0 + 250 * i, {0.5, 0.6, 0.7}, {1.5, 1.6, 1.7}));
+         },
+         0, 2},
+    };
+    for (const auto& c : cases) {
+        HYP_Data d = three_records();
+        d.const_temp = 5.0;
+        d.do_temp = std::string(c.name).find("before") != std::string::npos;
+        counting_plot plot;
+        recording_selection selection;
+        TFr_Time frame(plot, selection);
+        frame.attach_data(&d);
+        frame.set_live(true);
+        frame.new_data();
+        frame.refresh();
+        plot.forget_counts();
+
+        c.between(d);
+        if (c.tick) frame.new_data();
+        frame.refresh();
+        EXPECT_EQ(plot.appended, c.appended) << c.name;
+        EXPECT_EQ(plot.replaced, c.replaced) << c.name;
+
+        recording_plot fresh;
+        TFr_Time fresh_frame(fresh, selection);
+        fresh_frame.attach_data(&d);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(plot.channels[channel].points, fresh.channels[channel].points)
+                << c.name << ", channel " << channel;
+    }
 }
 
 TEST(TimeFrame, APlotOutlivingItsFrameNoLongerCallsIt) {

@@ -477,17 +477,17 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         const std::vector<std::uint8_t> flags = with_flags ? d.record_flags() : std::vector<std::uint8_t>{};
         hyp_data corrected;
         for (std::size_t l = 0; l < count; ++l) {
-            const hyp_data* values = &d.records[l];
+            record_view values = d.records[l];
             if (o.corrected) {
                 corrected = d.correct_one_line(static_cast<int>(l));
-                values = &corrected;
+                values = view_of(corrected);
             }
             const double t = d.records[l].time;
             std::size_t k = 0;
             columns[k++].rows.push_back(o.start ? t - first_time : t);
             columns[k++].rows.push_back(t);
-            put(columns[k++], values->a, n_a);
-            put(columns[k++], values->c, n_c);
+            put(columns[k++], values.a, n_a);
+            put(columns[k++], values.c, n_c);
             if (with_ctd) {
                 const CTD_Data::ctd_struct& row = d.ctd_per_line.rows[l];
                 columns[k++].rows.push_back(row.temp);

@@ -25,8 +25,8 @@ namespace brinmar::qt {
 
 program::program(const program_options& options)
     : progress_(&form_, [this] { return !form_.Timer1->isActive(); }),
-      main_({boxes_, open_dialog_, save_dialog_, store_, clock_, failures_, form_.caption_sink(),
-             form_.status_line_sink(), form_.clock_sink(), &progress_}),
+      main_({boxes_, open_dialog_, save_dialog_, store_, options.clock ? *options.clock : clock_, failures_,
+             form_.caption_sink(), form_.status_line_sink(), form_.clock_sink(), &progress_}),
       fac_cal_temp_(label_sink::on_label(*form_.RealTime->L_FacCalTemp)),
       size_of_file_(label_sink::on_label(*form_.RealTime->L_SizeOfFile)),
       progress_label_(label_sink::on_label(*form_.RealTime->L_Progress)),
@@ -53,10 +53,12 @@ program::program(const program_options& options)
     main_.keep_selected_data_window(*selected_data_);
 
     chooser_ = std::make_unique<TF_LoadCTD>(*main_.settings, store_, boxes_);
-    schedule_ = std::make_unique<TF_Schedule>(clock_, boxes_, folder_chooser_, store_, *main_.settings);
+    schedule_ = std::make_unique<TF_Schedule>(options.clock ? *options.clock : clock_, boxes_, folder_chooser_, store_,
+                                              *main_.settings);
     session_ = std::make_unique<acquisition_session>(
         main_, acquisition_toolkit{fac_cal_temp_, size_of_file_, progress_label_,
-                                   [] { return std::make_unique<Serial>(); },
+                                   options.make_link ? options.make_link
+                                                     : serial_link_factory([] { return std::make_unique<Serial>(); }),
                                    [this](modal_form& form) { modal_.run_modal(form); },
                                    [this] {
                                        auto& tab = *form_.RealTime;

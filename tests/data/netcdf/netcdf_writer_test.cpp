@@ -334,7 +334,9 @@ TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
 
     // A record short of values: refused before the file is made, as the text
     // writers refuse it.
-    d.records[5].c.pop_back();
+    hyp_data shorter = d.records[5];
+    shorter.c.pop_back();
+    d.records.replace(5, shorter);
     EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, path("short.nc"), netcdf_options{}); }),
               "Line 5 has fewer values than there are wavelengths.");
     EXPECT_FALSE(std::filesystem::exists(path("short.nc")));

@@ -1,5 +1,6 @@
 #include "qt/windows/views/time_view.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,37 @@ TEST_F(time_view_test, clicking_a_point_lists_its_record_in_the_selected_data_wi
     EXPECT_TRUE(data_window.Visible);
     EXPECT_TRUE(windows->selected_data_window()->isVisible());
     EXPECT_TRUE(failures.reports.empty());
+}
+
+// A thousand records on a view 628 pixels wide, two or so to a pixel
+// column: however the plot thins what it draws, a click on each record's
+// point picks the record whose point lies nearest the mouse (the earlier of
+// two equally near), as the plot's axes place points on pixels.
+TEST_F(time_view_test, clicking_each_of_a_thousand_points_picks_the_record_nearest_the_mouse) {
+    open(ramp_data_set(1000));
+    qt_plot& plot = time_panel.plot();
+    QCustomPlot& custom = plot.custom_plot();
+    const auto& records = main.data->records;
+
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QPoint at = pixel_of(plot, records[i].time, records[i].a[0]);
+        std::size_t nearest = 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const double dx = custom.xAxis->coordToPixel(records[k].time) - at.x();
+            const double dy = custom.yAxis->coordToPixel(records[k].a[0]) - at.y();
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                nearest = k;
+            }
+        }
+        click(plot, at);
+        ASSERT_EQ(data_panel.lines.size(), 1u) << "click on record " << i << " picked nothing";
+        EXPECT_EQ(data_panel.lines.back().line, static_cast<int>(nearest)) << "click on record " << i;
+        EXPECT_TRUE(data_panel.lines.back().from_a) << "click on record " << i;
+        // A list of a thousand picks would cost more to show than the clicks.
+        data_panel.lines.clear();
+    }
 }
 
 TEST_F(time_view_test, grab_lists_the_records_between_the_two_cursors) {
