@@ -44,8 +44,9 @@ std::vector<std::uint8_t> repeated_to_stream_size(const std::vector<std::uint8_t
 // With state.range(1) the received bytes go to a spool file as the program
 // keeps them during acquisition; without, they are only counted, as for the
 // import, whose bytes are a file already. The spool costs a system call per
-// chunk, which on a virtual machine weighs about as much as decoding the
-// chunk: the decoder's own speed is measured without it.
+// chunk, which on a virtual machine comes to more than half the time of
+// decoding that chunk: the decoder's own speed is measured without it, the
+// program's with it.
 template <typename Reader>
 void decode_stream(benchmark::State& state, const std::vector<std::uint8_t>& bytes, const devfile& dev) {
     const std::size_t chunk = state.range(0) ? static_cast<std::size_t>(state.range(0)) : bytes.size();
