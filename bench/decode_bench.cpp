@@ -40,9 +40,13 @@ std::vector<std::uint8_t> repeated_to_stream_size(const std::vector<std::uint8_t
 }
 
 // Feeds the whole stream to a fresh reader per iteration, in chunks of
-// state.range(0) bytes. Each mode keeps the received bytes as the program
-// does: live chunks go to a spool file, and all at once (0) is the raw
-// capture import, whose bytes are a file already.
+// state.range(0) bytes (0: all at once, as the raw capture import does).
+// With state.range(1) the received bytes go to a spool file as the program
+// keeps them during acquisition; without, they are only counted, as for the
+// import, whose bytes are a file already. The spool costs a system call per
+// chunk, which on a virtual machine comes to more than half the time of
+// decoding that chunk: the decoder's own speed is measured without it, the
+// program's with it.
 template <typename Reader>
 void decode_stream(benchmark::State& state, const std::vector<std::uint8_t>& bytes, const devfile& dev) {
     const std::size_t chunk = state.range(0) ? static_cast<std::size_t>(state.range(0)) : bytes.size();
@@ -52,7 +56,7 @@ void decode_stream(benchmark::State& state, const std::vector<std::uint8_t>& byt
     for (auto _ : state) {
         auto reader = std::make_unique<Reader>();
         reader->dev = dev;
-        if (state.range(0))
+        if (state.range(1))
             reader->rx_bytes.keep_in_file(spool);
         else
             reader->rx_bytes.keep_count_only();
@@ -114,7 +118,7 @@ void BM_DecodeAndConvert(benchmark::State& state) {
     // Live acquisition hands the decoder 2048-byte chunks.
     decode_stream<hyp_reader>(state, stream(), calibration());
 }
-BENCHMARK(BM_DecodeAndConvert)->ArgName("chunk")->Arg(2048)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DecodeAndConvert)->ArgNames({"chunk", "spool"})->Args({2048, 0})->Args({0, 0})->Args({2048, 1})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The same counts, already unpacked: only the logarithms, the internal
 // temperature and the bin interpolation that every record needs.
@@ -221,7 +225,7 @@ void BM_FltDecodeAndConvert(benchmark::State& state) {
     // Live acquisition hands the decoder 4096-byte chunks.
     decode_stream<flt_reader>(state, frame_stream(), nine_channel_calibration());
 }
-BENCHMARK(BM_FltDecodeAndConvert)->ArgName("chunk")->Arg(4096)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FltDecodeAndConvert)->ArgNames({"chunk", "spool"})->Args({4096, 0})->Args({0, 0})->Args({4096, 1})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The same counts, already unpacked and in sorted channel order: only the
 // internal temperature and its bracket among the bins once per frame, then

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <iosfwd>
 #include <string>
@@ -150,6 +151,17 @@ public:
     // number of wavelengths than data file!", "The water calibration file is
     // incomplete.".
     void load_file(const std::string& path, bool as_water);
+    // An instrument data file read as load_file(path, false) reads it into a
+    // fresh data set, but handed over `batch` records at a time, so that
+    // memory stays the same however long the file: `take` is called whenever
+    // records holds `batch` of them and once at the end with the rest
+    // (perhaps none); records, corrected_records and the per-line rows are
+    // emptied after each call. From the first call on, wavelengths, kind,
+    // coefficients, data_file and the scattering reference (715 nm) are as
+    // load_file sets them; the data set is left as load_file leaves it, but
+    // for the records. A processed file is read whole before the one call.
+    // Throws what load_file and `take` throw.
+    void load_file_in_batches(const std::string& path, std::size_t batch, const std::function<void()>& take);
     // Gives each record the CTD row of ctd_file nearest in time (ties keep the
     // earlier row) in ctd_per_line, its time replaced by the record's, and
     // sets ctd_merged. Records and CTD rows must each run forward in time.
@@ -184,6 +196,16 @@ public:
     // The same for the listed records only (all of them when empty).
     void write_processed_lines(const std::string& path, const std::vector<int>& lines, bool with_ctd,
                                bool with_chl);
+    // The processed file written as batches of records arrive (without
+    // chlorophyll, bins or flags, which need every record at once):
+    // start_processed opens `path` and writes the header write_processed
+    // would write for the data set as it stands, append_processed the lines
+    // of the records held, corrected as write_processed corrects them, and
+    // text_file::finish_saving closes the file. Together they write what
+    // write_processed writes for all the records. Refused as write_processed
+    // refuses.
+    void start_processed(std::ofstream& out, const std::string& path, bool with_ctd);
+    void append_processed(std::ostream& out, bool with_ctd);
     void write_instrument_header(std::ostream& out) const;
     // Data lines of the listed records (all of them when the list is empty),
     // or with `average` one line of their means, without a line end.
@@ -358,6 +380,11 @@ private:
     void read_processed_file(std::istream& in, const std::string& path, bool as_water);
     void read_water_file(std::istream& in, const std::string& path, bool as_water);
     void write_binned_lines(std::ostream& out, bool with_ctd, bool with_chl);
+    void write_processed_header(std::ostream& out, bool with_ctd, bool with_chl, bool binned);
+    // load_file_in_batches: records per batch, and what is called when that
+    // many are held; empty for a whole load.
+    std::size_t batch_records_ = 0;
+    std::function<void()> batch_full_;
 
     struct sample {  // what one record was measured in
         double temp;  // degrees C

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -201,8 +202,9 @@ void report(HYP_Data& d, std::string text) {
 
 // Reads data lines to the end of the file (or, for processed files, to the
 // first empty line) into records or water_records.
+// `batch_full`, when given, is called whenever `batch` records are held.
 void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, bool as_water,
-                  bool blank_line_ends) {
+                  bool blank_line_ends, std::size_t batch = 0, const std::function<void()>& batch_full = {}) {
     std::string line;
     std::size_t count = 0, short_lines = 0;
     double temp = 0.0, pres = 0.0;
@@ -238,6 +240,7 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
             const CTD_Data::ctd_struct onboard{0.0, pres, 0.0, temp};
             d.onboard_per_line.rows.push_back(onboard);
             d.ctd_per_line.rows.push_back(onboard);
+            if (batch_full && d.records.size() >= batch) batch_full();
         }
         if (count % progress_every == 0) report(d, "Reading line " + std::to_string(count));
         ++count;
@@ -460,6 +463,55 @@ void HYP_Data::load_file(const std::string& path, bool as_water) {
     set_scat_ref(715);
 }
 
+void HYP_Data::load_file_in_batches(const std::string& path, std::size_t batch, const std::function<void()>& take) {
+    const auto empty_batch = [this] {
+        records.clear();
+        corrected_records.clear();
+        onboard_per_line.rows.clear();
+        ctd_per_line.rows.clear();
+    };
+    std::string second_line;
+    {
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        tf::read_line(in, second_line);
+        tf::read_line(in, second_line);
+    }
+    const file_kind file = kind_of(second_line);
+    if (file != file_kind::hyp && file != file_kind::flt) {
+        load_file(path, false);
+        take();
+        empty_batch();
+        return;
+    }
+    // The records are read last: what load_file does once they are in is
+    // done before the first batch is handed over, and again at the end.
+    bool header_given = false;
+    batch_records_ = std::max<std::size_t>(batch, 1);
+    batch_full_ = [&] {
+        if (!header_given) {
+            header_given = true;
+            is_processed = false;
+            kind = file == file_kind::hyp ? hyp_kind : flt_kind;
+            assign_ts_coefficients();
+            data_file = path;
+            set_scat_ref(715);
+        }
+        take();
+        empty_batch();
+    };
+    try {
+        load_file(path, false);
+    } catch (...) {
+        batch_records_ = 0;
+        batch_full_ = nullptr;
+        throw;
+    }
+    batch_records_ = 0;
+    batch_full_ = nullptr;
+    take();
+    empty_batch();
+}
+
 void HYP_Data::read_hyp_lines(std::istream& in, const std::string& path, bool as_water) {
     line_reader lines(in, 2, path);
     instrument_header header = read_instrument_header(lines, true);
@@ -498,7 +550,7 @@ void HYP_Data::read_hyp_lines(std::istream& in, const std::string& path, bool as
     } else {
         water_records.clear();
     }
-    read_records(*this, lines, c_then_a(n), as_water, false);
+    read_records(*this, lines, c_then_a(n), as_water, false, batch_records_, batch_full_);
 }
 
 void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as_water) {
@@ -555,7 +607,8 @@ void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as
         water_records.clear();
     }
     // A water file's columns are sorted by its own wavelengths.
-    read_records(*this, lines, instrument_columns(kinds, file_a_order, file_c_order), as_water, false);
+    read_records(*this, lines, instrument_columns(kinds, file_a_order, file_c_order), as_water, false, batch_records_,
+                 batch_full_);
 }
 
 void HYP_Data::read_processed_file(std::istream& in, const std::string& path, bool as_water) {

@@ -54,6 +54,33 @@ void HYP_Data::write_processed_lines(const std::string& path, const std::vector<
 
     std::ofstream out;
     text_file::open_for_saving(out, path);
+    const bool binned = do_bin && lines.empty();
+    write_processed_header(out, with_ctd, with_chl, binned);
+    if (binned) {
+        write_binned_lines(out, with_ctd, with_chl);
+    } else {
+        const std::vector<std::uint8_t> flags = do_flags ? record_flags() : std::vector<std::uint8_t>{};
+        write_lines(out, checked, true, false, with_ctd, false, with_chl, do_residual, do_flags ? &flags : nullptr);
+    }
+    text_file::finish_saving(out, path, *this);
+}
+
+void HYP_Data::start_processed(std::ofstream& out, const std::string& path, bool with_ctd) {
+    if (is_processed) throw failure(text_file::processed_again_text);
+    with_ctd = with_ctd && ctd_merged;
+    text_file::open_for_saving(out, path);
+    write_processed_header(out, with_ctd, false, false);
+}
+
+void HYP_Data::append_processed(std::ostream& out, bool with_ctd) {
+    if (is_processed) throw failure(text_file::processed_again_text);
+    with_ctd = with_ctd && ctd_merged;
+    corrected_records.clear();
+    for (std::size_t i = 0; i < records.size(); ++i) corrected_records.push_back(correct_one_line(static_cast<int>(i)));
+    write_lines(out, {}, true, false, with_ctd, false, false, do_residual, nullptr);
+}
+
+void HYP_Data::write_processed_header(std::ostream& out, bool with_ctd, bool with_chl, bool binned) {
     if (helper) helper->progress("Writing headers...");
     // Written line by line: a refusal in the middle leaves the lines before it.
     const auto put = [&out](const std::string& line) { out << line << '\n'; };
@@ -105,7 +132,6 @@ void HYP_Data::write_processed_lines(const std::string& path, const std::vector<
     if (kind == hyp_kind) put("");
 
     // Every data line starts with the time, whichever the model.
-    const bool binned = do_bin && lines.empty();
     std::vector<std::string> value_titles;
     for (const text_file::column& column : text_file::columns(*this, false))
         value_titles.push_back((column.is_a ? "a" : "c") + header_number((column.is_a ? a_wl : c_wl)[column.channel]));
@@ -120,14 +146,6 @@ void HYP_Data::write_processed_lines(const std::string& path, const std::vector<
         titles += "n\t";
     }
     put(titles);
-
-    if (binned) {
-        write_binned_lines(out, with_ctd, with_chl);
-    } else {
-        const std::vector<std::uint8_t> flags = do_flags ? record_flags() : std::vector<std::uint8_t>{};
-        write_lines(out, checked, true, false, with_ctd, false, with_chl, do_residual, do_flags ? &flags : nullptr);
-    }
-    text_file::finish_saving(out, path, *this);
 }
 
 double HYP_Data::chl_a(int line) const {

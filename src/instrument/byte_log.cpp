@@ -1,6 +1,11 @@
 #include "instrument/byte_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -13,16 +18,30 @@ namespace {
 
 constexpr std::size_t block_bytes = block_memory_bytes;
 
+// Hands every byte to the system, which keeps it when the program is killed.
+bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 byte_log::~byte_log() { forget(); }
 
 void byte_log::forget() {
-    if (file_) std::fclose(file_);
+    if (file_ >= 0) ::close(file_);
     // The spool has served its reader; one left behind marks a reader that
     // never ended (a crash).
     if (!path_.empty()) std::remove(path_.c_str());
-    file_ = nullptr;
+    file_ = -1;
     path_.clear();
     file_front_ = 0;
     file_ok_ = true;
@@ -34,8 +53,8 @@ void byte_log::forget() {
 void byte_log::keep_in_file(const std::string& path) {
     forget();
     // Binary: a spool must hold exactly the bytes the meter sent.
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
+    file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file_ < 0) {
         keeping_ = keeping::memory;
         throw failure("Unable to create the raw spool file " + path + ".");
     }
@@ -70,8 +89,8 @@ void byte_log::append(const std::uint8_t* bytes, std::size_t count) {
         break;
     }
     case keeping::file:
-        // Flushed at once: the spool is what survives a crash.
-        if (file_ok_ && (std::fwrite(bytes, 1, count, file_) != count || std::fflush(file_) != 0)) file_ok_ = false;
+        // Written at once: the spool is what survives a crash.
+        if (file_ok_ && !write_all(file_, bytes, count)) file_ok_ = false;
         break;
     case keeping::count: break;
     }
@@ -83,10 +102,7 @@ void byte_log::clear() {
     blocks_.clear();
     front_ = 0;
     file_front_ = 0;
-    if (file_) {
-        file_ = std::freopen(path_.c_str(), "wb", file_);
-        file_ok_ = file_ != nullptr;
-    }
+    if (file_ >= 0) file_ok_ = ::ftruncate(file_, 0) == 0 && ::lseek(file_, 0, SEEK_SET) == 0;
 }
 
 void byte_log::drop_front(std::size_t count) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -73,7 +72,7 @@ private:
     // File: everything since it was attached or cleared; the logical start
     // lies `file_front_` bytes in.
     std::string path_;
-    std::FILE* file_ = nullptr;
+    int file_ = -1;  // descriptor: one write per append, no buffer of our own to flush
     std::size_t file_front_ = 0;
     bool file_ok_ = true;
 };

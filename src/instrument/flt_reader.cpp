@@ -161,8 +161,35 @@ void flt_reader::feed(const std::uint8_t* bytes, std::size_t count) {
     } catch (const failure&) {
         // Every byte stays received; the next feed goes on from the stage.
         window.insert(window.end(), bytes + done, bytes + count);
+        show_status();
         throw;
     }
+    show_status();
+}
+
+void flt_reader::show_status() {
+    // Built in the one buffer: a feed comes many times a second.
+    std::string& text = label_text_;
+    if (labels_.serial) {
+        text.assign("flt");
+        append_zero_padded(text, labels_.meter_serial, 3);
+        if (labels_.meter_serial != labels_.file_serial) {
+            text += "\tSerial number in devfile: ";
+            append_integer(text, labels_.file_serial);
+        }
+        status->show_serial(text);
+    }
+    if (labels_.frame) {
+        text.assign("Internal Temp: ");
+        append_fixed(text, labels_.internal_temp, 1);
+        status->show_internal_temp(text);
+        text.clear();
+        status->show_external_temp(text);
+        text.assign("Time running (ms): ");
+        append_integer(text, labels_.time_ms);
+        status->show_time_stamp(text);
+    }
+    labels_ = {};
 }
 
 void flt_reader::run_stages() {
@@ -197,6 +224,16 @@ void flt_reader::release_decoded() {
 }
 
 void flt_reader::finish_input() {
+    try {
+        finish_stages();
+    } catch (const failure&) {
+        show_status();
+        throw;
+    }
+    show_status();
+}
+
+void flt_reader::finish_stages() {
     // What each stage reads, the pad included: with fewer bytes left the
     // frame was cut short.
     constexpr std::size_t header_bytes = 14;
@@ -269,10 +306,9 @@ void flt_reader::read_header() {
     frame_packet.record_length = static_cast<std::int32_t>(length);
     frame_packet.serial_number = serial;
     device_serial = serial;
-    const auto meter = static_cast<unsigned>(serial);
-    const auto file = static_cast<unsigned>(dev.serial);
-    const std::string meter_text = "flt" + zero_padded_text(meter, 3);
-    status->show_serial(meter == file ? meter_text : meter_text + "\tSerial number in devfile: " + std::to_string(file));
+    labels_.serial = true;
+    labels_.meter_serial = static_cast<std::uint32_t>(serial);
+    labels_.file_serial = static_cast<std::uint32_t>(dev.serial);
     frame_packet.flt_word_10 = static_cast<std::int32_t>(little_endian16(p + 6));
     frame_packet.flt_word_12 = static_cast<std::int32_t>(little_endian16(p + 8));
     frame_packet.counts_b14 = static_cast<std::int32_t>(little_endian16(p + 10));
@@ -329,11 +365,9 @@ void flt_reader::convert_frame() {
     packet& frame = frame_packet;
     const packet_counts& counts = frame_counts_;
     const double int_temp = flt_internal_temperature(static_cast<std::uint32_t>(frame.int_temp_counts));
-    status->show_internal_temp("Internal Temp: " + fixed_text(int_temp, 1));
     // The frame has no external temperature; NaN keeps a made-up one out of
     // every later calculation.
     frame.ext_temp = std::numeric_limits<double>::quiet_NaN();
-    status->show_external_temp(std::string());
 
     // One internal temperature per frame, so the compensation is the same
     // for all ten blocks.
@@ -385,9 +419,12 @@ void flt_reader::convert_frame() {
             c[k] = dev.c_offsets[k] - std::log(c_ratio) / path - c_adjust[k];
             a[k] = dev.a_offsets[k] - std::log(a_ratio) / path - a_adjust[k];
         }
-        packets.push_back(frame);
     }
-    status->show_time_stamp("Time running (ms): " + std::to_string(frame.flt_times[blocks_per_frame - 1]));
+    // One packet per record; only the newest is kept, holding every block's time.
+    packets.push_back(frame, blocks_per_frame);
+    labels_.frame = true;
+    labels_.internal_temp = int_temp;
+    labels_.time_ms = frame.flt_times[blocks_per_frame - 1];
 
     // The frame's counts become the packets' newest; the next frame fills
     // the other set.

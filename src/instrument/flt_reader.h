@@ -27,6 +27,8 @@ namespace brinmar {
 // packets keeps the newest, with the frame's counts.
 // Labels: the serial once a header is accepted; internal temperature, an
 // empty external temperature and the running time once a frame is converted.
+// They are shown when feed or finish_input returns or throws, with the newest
+// values: a chunk may hold many frames, and only the last texts are seen.
 class flt_reader : public parent_reader {
 public:
     explicit flt_reader(serial_link_factory make_link = {},
@@ -87,12 +89,23 @@ private:
     void read_block();
     void read_references();
     void convert_frame();
+    void show_status();
+    void finish_stages();
 
     // The counts of the frame being read.
     packet_counts frame_counts_;
     // The next record starts a new time base: set by start and by a
     // release, not by whoever empties records to keep memory flat.
     bool new_time_base_ = true;
+
+    struct label_state {
+        bool serial = false;  // a header was accepted
+        std::uint32_t meter_serial = 0, file_serial = 0;
+        bool frame = false;  // a frame was converted
+        double internal_temp = 0.0;
+        std::int32_t time_ms = 0;
+    } labels_;
+    std::string label_text_;
 };
 
 }  // namespace brinmar

@@ -119,19 +119,35 @@ std::size_t hyp_reader::unfinished_start() const {
 }
 
 void hyp_reader::show_status() {
+    // Called on every feed, many times a second at most: each label is
+    // built in the one buffer rather than as new strings.
+    std::string& text = label_text_;
     if (labels_.record) {
-        status->show_time_stamp("Time stamp: " + std::to_string(labels_.time_stamp - time_base));
+        text.assign("Time stamp: ");
+        append_integer(text, labels_.time_stamp - time_base);
+        status->show_time_stamp(text);
         const auto dev_serial = static_cast<unsigned>(dev.serial);
-        const std::string meter = "hyp" + zero_padded_text(labels_.serial, 3);
-        status->show_serial(labels_.serial == dev_serial
-                                ? meter
-                                : meter + "\tSerial number of devfile: " + std::to_string(dev_serial));
-        status->show_internal_temp("Internal temperature: " + fixed_text(labels_.internal_temp, 1));
-        status->show_external_temp("External temperature: " + fixed_text(labels_.external_temp, 1));
+        text.assign("hyp");
+        append_zero_padded(text, labels_.serial, 3);
+        if (labels_.serial != dev_serial) {
+            text += "\tSerial number of devfile: ";
+            append_integer(text, dev_serial);
+        }
+        status->show_serial(text);
+        text.assign("Internal temperature: ");
+        append_fixed(text, labels_.internal_temp, 1);
+        status->show_internal_temp(text);
+        text.assign("External temperature: ");
+        append_fixed(text, labels_.external_temp, 1);
+        status->show_external_temp(text);
     }
     if (labels_.progress) {
-        status->show_progress(std::to_string(lost_count) + " of " +
-                              std::to_string(static_cast<int>(records.size()) + lost_count) + " records lost");
+        text.clear();
+        append_integer(text, lost_count);
+        text += " of ";
+        append_integer(text, static_cast<int>(records.size()) + lost_count);
+        text += " records lost";
+        status->show_progress(text);
     }
     labels_ = {};
 }

@@ -79,6 +79,7 @@ private:
         std::uint32_t serial = 0;
         double internal_temp = 0.0, external_temp = 0.0;
     } labels_;
+    std::string label_text_;
 
     // Where the record that record_start opens ends, once it has been
     // decoded and accepted; 0 otherwise.

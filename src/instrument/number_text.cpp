@@ -13,6 +13,24 @@ std::string fixed_text(double value, int precision) {
     return std::string(buffer, end);
 }
 
+void append_fixed(std::string& out, double value, int precision) {
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (error != std::errc{}) {
+        out += '?';
+        return;
+    }
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+void append_zero_padded(std::string& out, std::uint64_t value, int digits) {
+    char buffer[24];
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const auto length = static_cast<int>(end - buffer);
+    if (length < digits) out.append(static_cast<std::size_t>(digits - length), '0');
+    out.append(buffer, static_cast<std::size_t>(length));
+}
+
 std::string fixed_text(double value, int precision, int width) {
     std::string text = fixed_text(value, precision);
     const auto wanted = static_cast<std::size_t>(width > 0 ? width : 0);

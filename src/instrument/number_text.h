@@ -33,6 +33,17 @@ std::string shortest_text(double value);
 // Like printf's "%0<digits>u": zeros in front up to `digits` digits.
 std::string zero_padded_text(std::uint64_t value, int digits);
 
+// The same texts appended to `out`, for labels rebuilt many times a second
+// in one buffer instead of a new string each.
+void append_fixed(std::string& out, double value, int precision);
+void append_zero_padded(std::string& out, std::uint64_t value, int digits);
+// As std::to_string writes it.
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 // Reading.
 
 // The C library's white space: blank, tab, line end, vertical tab, form feed.

@@ -58,6 +58,11 @@ public:
         last_ = p;
         ++size_;
     }
+    // `count` packets of which `p` is the newest (a nine-channel frame's records).
+    void push_back(const packet& p, std::size_t count) {
+        last_ = p;
+        size_ += count;
+    }
     // Where the decoder writes the counts of the packet it is about to push.
     packet_counts& counts() { return counts_; }
     void clear() {

@@ -728,6 +728,18 @@ TEST_F(PostProcessing, LongWorkShowsItsProgress) {
     ASSERT_FALSE(ui.progress.steps.empty()) << "opening a data file";
     EXPECT_LT(ui.progress.steps.back().fraction, 0.0) << "a text file's length in lines is not known";
 
+    // Saving: the corrected copies first (61 records: lines 0 and 60, the
+    // first and the last), then the writer's lines.
+    ui.progress.steps.clear();
+    ui.save_dialog.answers.push_back((dir() / "saved.dat").string());
+    commands.B_SavePostClick();
+    ASSERT_GE(ui.progress.steps.size(), 3u) << "saving";
+    EXPECT_EQ(ui.progress.steps[0].text, "Correcting line 0");
+    EXPECT_DOUBLE_EQ(ui.progress.steps[0].fraction, 1.0 / 61.0);
+    EXPECT_EQ(ui.progress.steps[1].text, "Correcting line 60");
+    EXPECT_EQ(ui.progress.steps[1].fraction, 1.0);
+    EXPECT_EQ(ui.progress.steps.back().text, "Finished writing output to " + (dir() / "saved.dat").string());
+
     ui.progress.steps.clear();
     main.RealTime.E_Device.Text = hyp_dev;
     ui.open_dialog.answers.push_back(hyp_bin);

@@ -295,6 +295,29 @@ TEST(FltFrameFields, SerialIsSixBcdDigitsUnitsFirst) {
     }
 }
 
+// Labels are shown once per feed, with the newest frame's values: a chunk
+// may hold many frames, and only the last texts would ever be seen. Frame
+// times: (t - 100) x 10 ms from the first block of the first frame.
+TEST(FltLabels, AChunkOfFramesShowsTheNewestOnce) {
+    raw_frame first, second, third;
+    second.time_words = {110, 111, 112, 113, 114, 115, 116, 117, 118, 119};
+    third.time_words = {120, 121, 122, 123, 124, 125, 126, 127, 128, 129};
+    third.serial = {0x21, 0x43, 0x00};  // 4321
+    reader_under_test t;
+    t.feed(concat({first.encode(), second.encode(), third.encode(), tail}));
+    ASSERT_EQ(t.reader.records.size(), 30u);
+    for (const char* label : {"serial", "internal", "external", "time"}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(t.status->shown[label].size(), 1u);
+    }
+    EXPECT_EQ(t.status->last("serial"), "flt4321\tSerial number in devfile: 217");
+    EXPECT_EQ(t.status->last("time"), "Time running (ms): 290");
+
+    // A feed that completes no frame shows nothing new.
+    t.feed(bytes(10, 0x55));
+    EXPECT_EQ(t.status->shown["time"].size(), 1u);
+}
+
 TEST(FltFrameFields, ThreeByteCountsDropTheirThirdByte) {
     // p + 256 q + r/256, truncated: the third byte never shows.
     struct {

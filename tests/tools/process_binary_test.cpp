@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -228,6 +230,69 @@ TEST(ProcessBinary, ManyInputsGoIntoAFolderAndNineChannelDataWork) {
         EXPECT_TRUE(back.is_processed);
     }
     EXPECT_EQ(files, 2);
+}
+
+// A file longer than the batches process reads at a time (4096 records):
+// what the library writes when it holds every record at once, and a line
+// refused near the end leaves no file behind, as when the whole file was
+// read before writing.
+TEST(ProcessBinary, ALongFileIsWrittenAsWhenReadWhole) {
+    testing::scratch_directory dir;
+    const std::string dev = examples + "/hyp_example.dev";
+    HYP_Data cast;
+    import_raw_capture(dev, examples + "/hyp_example.bin", cast);
+    ASSERT_EQ(cast.records.size(), 61u);
+    // 9,000 records: two whole batches and part of a third, the example's
+    // 61 records over and over, each round 61 x 250 ms later.
+    HYP_Data day;
+    import_raw_capture(dev, examples + "/hyp_example.bin", day);
+    for (std::size_t i = 61; i < 9000; ++i) {
+        hyp_data record = cast.records[i % 61];
+        record.time += 15250.0 * static_cast<double>(i / 61);
+        day.append_record(record);
+    }
+    day.write_raw_text(dir.path("long.dat"));
+
+    struct {
+        const char* name;
+        std::string options;
+    } cases[] = {
+        {"CTD merged, temperature and salinity from it, proportional scattering",
+         "--ctd '" + examples + "/ctd_example.txt' --ctd-lag 1500 --temperature-correction --temperature-source ctd "
+         "--salinity-correction --salinity-source ctd --scattering proportional --reference-wavelength 712"},
+        {"the residual fit, constant temperature", "--residual --temperature-correction --temperature 14"},
+        {"no correction", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = run(dir, "process '" + dir.path("long.dat") + "' -o '" + dir.path("streamed.dat") + "' " + c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, dir.path("long.dat") + ": 9000 records -> " + dir.path("streamed.dat") + "\n");
+
+        // The library, every record in memory: the options parsed as the
+        // binary parses them.
+        process_options options;
+        CLI::App app;
+        add_process_options(app, options);
+        const std::string command_line = "'" + dir.path("long.dat") + "' " + c.options;
+        app.parse(command_line, false);
+        HYP_Data whole;
+        apply_process_options(options, dir.path("long.dat"), whole);
+        ASSERT_EQ(whole.records.size(), 9000u);
+        write_corrected(whole, dir.path("whole.dat"));
+        EXPECT_EQ(read_text(dir.path("streamed.dat")), read_text(dir.path("whole.dat")));
+    }
+
+    // Line 8,500 of the data holds a word where a number belongs.
+    std::string text = read_text(dir.path("long.dat"));
+    std::size_t at = text.size();
+    for (int lines_back = 0; lines_back < 500; ++lines_back) at = text.rfind('\n', at - 1);
+    text.insert(at + 1, "abc");
+    std::ofstream(dir.path("refused.dat"), std::ios::binary) << text;
+    const auto refused = run(dir, "process '" + dir.path("refused.dat") + "' -o '" + dir.path("refused_out.dat") + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("refused.dat"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir.path("refused_out.dat")));
 }
 
 TEST(ProcessBinary, FailuresNameTheFileAndTheReason) {

@@ -115,10 +115,15 @@ int run_process(const process_options& options, bool verbose) {
     for (const std::string& input : options.inputs) {
         try {
             HYP_Data data(std::make_unique<stderr_helper>(verbose));
-            const std::optional<lag_estimate> lag = apply_process_options(options, input, data);
             std::string out = proposed_processed_name(input, stamp, netcdf ? ".nc" : ".dat");
             if (!options.output.empty())
                 out = into_folder ? (fs::path(options.output) / fs::path(out).filename()).string() : options.output;
+            if (can_stream(options)) {
+                const std::size_t records = process_streamed(options, input, data, out);
+                std::cout << input << ": " << records << " records -> " << out << '\n';
+                continue;
+            }
+            const std::optional<lag_estimate> lag = apply_process_options(options, input, data);
             if (netcdf)
                 write_netcdf_file(data, out, true, options.start_time);
             else

@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "data/nearest_index.h"
+#include "data/text_file.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/valve_schedule.h"
 #include "instrument/failure.h"
@@ -109,6 +110,10 @@ void add_output_format_options(CLI::App& command, std::string& format, std::stri
 
 std::optional<lag_estimate> apply_process_options(const process_options& o, const std::string& input, HYP_Data& data) {
     data.load_file(input, false);
+    return apply_to_loaded(o, data);
+}
+
+std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& data) {
     data.temp_source = data.saln_source = 1;
     data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
     data.ctd_loaded = false;
@@ -183,6 +188,45 @@ std::optional<lag_estimate> apply_process_options(const process_options& o, cons
 
 std::string lag_report(const lag_estimate& estimate) {
     return "CTD lag " + general_text(estimate.lag_ms, 6) + " ms (correlation " + fixed_text(estimate.correlation, 4) + ")";
+}
+
+bool can_stream(const process_options& o) {
+    return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto";
+}
+
+std::size_t process_streamed(const process_options& o, const std::string& input, HYP_Data& data,
+                             const std::string& path) {
+    std::ofstream out;
+    bool started = false;
+    std::size_t records = 0;
+    const auto write_batch = [&] {
+        if (!started) {
+            apply_to_loaded(o, data);
+            data.start_processed(out, path, true);
+            started = true;
+        } else {
+            // What apply_to_loaded does per record, for each further batch.
+            if (!o.ctd_file.empty() || !o.ctd_lag.empty()) data.merge_ctd();
+            data.set_scat_ref(o.reference_wavelength);
+        }
+        data.append_processed(out, true);
+        records += data.records.size();
+    };
+    try {
+        // A few thousand records at a time: the file grows, memory does not.
+        data.load_file_in_batches(input, 4096, write_batch);
+        text_file::finish_saving(out, path, data);
+    } catch (...) {
+        // Refused part way, as a whole load would have refused before
+        // writing: no half file is left behind.
+        if (started) {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+        throw;
+    }
+    return records;
 }
 
 void write_corrected(HYP_Data& data, const std::string& path) {

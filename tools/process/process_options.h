@@ -57,6 +57,20 @@ void add_output_format_options(CLI::App& command, std::string& format, std::stri
 // estimate when the CTD lag was asked to be found automatically.
 std::optional<lag_estimate> apply_process_options(const process_options& options, const std::string& input, HYP_Data& data);
 
+// The same for a data set already loaded.
+std::optional<lag_estimate> apply_to_loaded(const process_options& options, HYP_Data& data);
+
+// Whether `process` with these options can write each record as it is read:
+// text output without bins, flags or an automatic CTD lag, which need every
+// record at once.
+bool can_stream(const process_options& options);
+// apply_process_options then write_corrected, a few thousand records at a
+// time, so that memory does not grow with the file; writes the same bytes.
+// Returns how many records were written. A refused input leaves no file at
+// `path`.
+std::size_t process_streamed(const process_options& options, const std::string& input, HYP_Data& data,
+                             const std::string& path);
+
 // What the tab's Save does: every record corrected into corrected_records,
 // then the processed file with CTD columns when a CTD file is merged.
 void write_corrected(HYP_Data& data, const std::string& path);
