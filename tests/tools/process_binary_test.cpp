@@ -293,6 +293,26 @@ TEST(ProcessBinary, ALongFileIsWrittenAsWhenReadWhole) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("refused.dat"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(dir.path("refused_out.dat")));
+
+    // What was at the output path stays whole, and nothing is left beside it.
+    std::ofstream(dir.path("kept.dat"), std::ios::binary) << "an earlier result\n";
+    const auto kept = run(dir, "process '" + dir.path("refused.dat") + "' -o '" + dir.path("kept.dat") + "'");
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(read_text(dir.path("kept.dat")), "an earlier result\n");
+    for (const auto& entry : fs::directory_iterator(dir.path("")))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+
+    // An output naming its own input: read to the end before it is replaced
+    // (the last case above wrote the same, without corrections, naming its
+    // source in the header).
+    fs::copy_file(dir.path("long.dat"), dir.path("self.dat"));
+    const auto self = run(dir, "process '" + dir.path("self.dat") + "' -o '" + dir.path("self.dat") + "'");
+    ASSERT_EQ(self.status, 0) << self.err;
+    std::string expected = read_text(dir.path("streamed.dat"));
+    const std::size_t source = expected.find(dir.path("long.dat"));
+    ASSERT_NE(source, std::string::npos);
+    expected.replace(source, dir.path("long.dat").size(), dir.path("self.dat"));
+    EXPECT_EQ(read_text(dir.path("self.dat")), expected);
 }
 
 TEST(ProcessBinary, FailuresNameTheFileAndTheReason) {

@@ -194,15 +194,43 @@ bool can_stream(const process_options& o) {
     return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto";
 }
 
+namespace {
+
+// A name beside `target` that no file holds yet.
+std::filesystem::path unused_name_beside(const std::filesystem::path& target) {
+    for (int n = 0;; ++n) {
+        std::filesystem::path name = target;
+        name += n == 0 ? std::string(".partial") : ".partial" + std::to_string(n);
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ignored))) return name;
+    }
+}
+
+}  // namespace
+
 std::size_t process_streamed(const process_options& o, const std::string& input, HYP_Data& data,
                              const std::string& path) {
+    // Written beside the target and put in its place only when whole: a
+    // refusal part way leaves what was at `path` as it was, as a whole load
+    // refuses before writing, and an output naming its own input is read to
+    // the end before it is replaced.
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (error) target = path;
+    if (std::filesystem::exists(target, error)) {
+        // A file that could not be written over is refused as before.
+        std::ofstream probe(target, std::ios::out | std::ios::app);
+        if (!probe.is_open()) throw failure(text_file::open_failed_text);
+    }
+    const std::filesystem::path partial = unused_name_beside(target);
+
     std::ofstream out;
     bool started = false;
     std::size_t records = 0;
     const auto write_batch = [&] {
         if (!started) {
             apply_to_loaded(o, data);
-            data.start_processed(out, path, true);
+            data.start_processed(out, partial.string(), true);
             started = true;
         } else {
             // What apply_to_loaded does per record, for each further batch.
@@ -216,14 +244,12 @@ std::size_t process_streamed(const process_options& o, const std::string& input,
         // A few thousand records at a time: the file grows, memory does not.
         data.load_file_in_batches(input, 4096, write_batch);
         text_file::finish_saving(out, path, data);
+        std::filesystem::rename(partial, target, error);
+        if (error) throw failure(text_file::open_failed_text);
     } catch (...) {
-        // Refused part way, as a whole load would have refused before
-        // writing: no half file is left behind.
-        if (started) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
+        out.close();
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         throw;
     }
     return records;

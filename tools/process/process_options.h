@@ -66,7 +66,7 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& options, HYP_
 bool can_stream(const process_options& options);
 // apply_process_options then write_corrected, a few thousand records at a
 // time, so that memory does not grow with the file; writes the same bytes.
-// Returns how many records were written. A refused input leaves no file at
+// Returns how many records were written. A refused input leaves what was at
 // `path`.
 std::size_t process_streamed(const process_options& options, const std::string& input, HYP_Data& data,
                              const std::string& path);
