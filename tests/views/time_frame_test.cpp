@@ -486,7 +486,7 @@ TEST(TimeFrameLayers, NothingIsAddedWhileEveryFeatureIsOff) {
     EXPECT_EQ(plot.channels.size(), 2u);
 }
 
-TEST(TimeFrameLayers, FlaggedRecordsInRedTheirPicksAndTheExclusion) {
+TEST(TimeFrameLayers, FlaggedRecordsInBlackTheirPicksAndTheExclusion) {
     HYP_Data d = flagged_records();
     d.do_flags = true;
     recording_plot plot;
