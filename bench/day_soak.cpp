@@ -188,11 +188,11 @@ int main(int argc, char** argv) {
     };
 
     // Start checks the meter's first records before it runs.
-    for (int i = 0; i < 50 && main.acq_state != brinmar::acquisition_session::acq_running; ++i) {
+    for (int i = 0; i < 50 && main.acquisition.acq_state != brinmar::acquisition_state::acq_running; ++i) {
         send(1);
         tick();
     }
-    if (main.acq_state != brinmar::acquisition_session::acq_running) {
+    if (main.acquisition.acq_state != brinmar::acquisition_state::acq_running) {
         std::fprintf(stderr, "day_soak: the acquisition did not start\n");
         return 1;
     }

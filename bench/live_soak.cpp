@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(static_cast<int>(seconds * 1000), [&] {
         const auto records = main.data->records.size();
         std::printf("%zu records in %.0f s at %s a second; continuous file %s\n", records, seconds, rate.c_str(),
-                    main.live_save_name.c_str());
+                    main.acquisition.live_save_name.c_str());
         // From 5 s on: the first ticks wait for the continuous-save question.
         report("start", ticks, 5, 65);
         report("end", ticks, seconds - 60, seconds + 1);

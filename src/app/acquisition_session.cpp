@@ -23,6 +23,8 @@ namespace brinmar {
 
 namespace {
 
+using enum acquisition_state::state_value;
+
 constexpr const char* waiting_text = "Waiting for data...";
 constexpr const char* no_byte_text = "Device timed out.  Continue waiting?";
 constexpr const char* no_byte_title = "No data yet...";
@@ -57,7 +59,8 @@ std::string clock_text(const std::tm& local) {
 }  // namespace
 
 acquisition_session::acquisition_session(TF_Main& main, acquisition_toolkit toolkit)
-    : fac_cal_query(main.toolkit().message_boxes), main_(main), window_(main.toolkit()), ui_(std::move(toolkit)) {}
+    : fac_cal_query(main.toolkit().message_boxes), main_(main), window_(main.toolkit()), ui_(std::move(toolkit)),
+      acq_(main.acquisition) {}
 
 std::string acquisition_session::file_size_text(std::uintmax_t bytes) {
     constexpr std::uintmax_t kb = 1024;
@@ -74,12 +77,8 @@ std::string acquisition_session::device_save_name() const {
 }
 
 std::time_t acquisition_session::elapsed_since_last_data(std::time_t now) const {
-    const std::time_t difference = now - main_.last_data_time;
+    const std::time_t difference = now - acq_.last_data_time;
     return difference < 0 ? -difference : difference;
-}
-
-void acquisition_session::attach_frames_to_data() {
-    for (auto* frame : main_.frames) frame->attach_data(main_.data.get());
 }
 
 void acquisition_session::B_StartClick() {
@@ -124,13 +123,12 @@ void acquisition_session::B_StartClick() {
         ui_.L_FacCalTemp.set_text("Device File Calibration Temp: " + fixed_text(reader->dev.factory_temp, 1));
     } catch (const std::exception& e) {
         window_.message_boxes.show(e.what(), "", ui::button::ok);
-        // The frames still point at the data set just replaced.
-        attach_frames_to_data();
+        main_.attach_frames(TF_Main::data_event::replacement_failed);
         return;
     }
 
     window_.caption.set_text("");
-    main_.acq_start_time = window_.clock.now();
+    acq_.acq_start_time = window_.clock.now();
     data->records.clear();
     data->record_checks.clear();
     data->temp_bins = reader->dev.temp_bins;
@@ -148,16 +146,13 @@ void acquisition_session::B_StartClick() {
         reader->start();
     } catch (const std::exception& e) {
         window_.message_boxes.show(e.what(), "Comm Error", ui::button::ok);
-        attach_frames_to_data();
+        main_.attach_frames(TF_Main::data_event::replacement_failed);
         return;
     }
 
     controls.Timer1_Enabled = true;
-    main_.last_data_time = window_.clock.now();
-    disconnections_ = 0;
-    gap_seconds_ = 0;
-    resume_running_ = false;
-    save_problem_.clear();
+    acq_.last_data_time = window_.clock.now();
+    acq_.forget_faults();
     if (ui_.L_Disconnections) ui_.L_Disconnections->set_text("");
     if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
 
@@ -187,13 +182,10 @@ void acquisition_session::B_StartClick() {
     commands[action_id::A_SaveBinary].enabled = true;
     commands[action_id::A_SaveFromDevice].enabled = true;
 
-    for (auto* frame : main_.frames) {
-        frame->attach_data(data.get());
-        frame->set_live(true);
-    }
+    main_.attach_frames(TF_Main::data_event::acquisition_started);
 
     main_.PostProcess.E_File.Text = collecting_file_text;
-    main_.acq_state = acq_waiting;
+    acq_.acq_state = acq_waiting;
 
     if (data->kind == HYP_Data::flt_kind) {
         data->a_order.assign(dev.a_order.begin(), dev.a_order.end());
@@ -274,12 +266,12 @@ void acquisition_session::B_StopClick() {
     controls.post_processing_tab_enabled = true;
     commands[action_id::A_SaveWCorrections].enabled = true;
 
-    if (!main_.live_save_name.empty()) {
+    if (!acq_.live_save_name.empty()) {
         take_uncorrected_records();
         // The records decoded since the last tick, the final one among them,
         // belong in the file too, unless saving has already stopped and said
         // so: the records stay in memory for the save commands.
-        if (save_problem_.empty()) {
+        if (acq_.save_problem.empty()) {
             try {
                 main_.data->append_cont_saving();
             } catch (const failure& e) {
@@ -287,21 +279,18 @@ void acquisition_session::B_StopClick() {
             }
         }
         main_.data->cont_stream.close();
-        main_.PostProcess.E_File.Text = main_.live_save_name;
+        main_.PostProcess.E_File.Text = acq_.live_save_name;
     } else {
         mirror_reader_records();
         main_.PostProcess.E_File.Text = not_saved_file_text;
     }
 
-    main_.acq_state = acq_waiting;
-    main_.live_save_name.clear();
-    resume_running_ = false;
+    acq_.acq_state = acq_waiting;
+    acq_.live_save_name.clear();
+    acq_.resume_running = false;
     ui_.L_Progress.set_text("");
 
-    for (auto* frame : main_.frames) {
-        frame->set_live(false);
-        frame->attach_data(main_.data.get());
-    }
+    main_.attach_frames(TF_Main::data_event::acquisition_stopped);
 }
 
 void acquisition_session::Timer1Timer() {
@@ -332,7 +321,7 @@ void acquisition_session::Timer1Timer() {
 
     // Every box below is preceded by acq_on_hold: ticks that fire while it
     // is open must not act on the state again.
-    int& state = main_.acq_state;
+    int& state = acq_.acq_state;
     if (state == acq_port_gone) {
         port_gone_tick(now);
         return;
@@ -346,7 +335,7 @@ void acquisition_session::Timer1Timer() {
         case acq_waiting:
             if (!reader.rx_bytes.empty()) {
                 state = acq_verifying;
-                main_.last_data_time = now;
+                acq_.last_data_time = now;
                 return;
             }
             ui_.L_Progress.set_text(waiting_text);
@@ -356,7 +345,7 @@ void acquisition_session::Timer1Timer() {
                     ui::button::ok) {
                     // The new wait starts when the user answers, however
                     // long the box stayed open.
-                    main_.last_data_time = window_.clock.now();
+                    acq_.last_data_time = window_.clock.now();
                     state = acq_waiting;
                 } else {
                     B_StopClick();
@@ -368,22 +357,22 @@ void acquisition_session::Timer1Timer() {
             return;
 
         case acq_choose_file: {
-            main_.last_data_time = now;
+            acq_.last_data_time = now;
             // Ticks that fire while the dialog is open run normally.
             state = acq_running;
             window_.save_dialog.set_file_name(device_save_name());
-            main_.live_save_name.clear();
+            acq_.live_save_name.clear();
             std::string write_failure;
             if (const auto chosen = window_.save_dialog.run("save_data")) {
                 try {
                     data.start_cont_saving(*chosen);
-                    main_.live_save_name = *chosen;
+                    acq_.live_save_name = *chosen;
                     window_.caption.set_text(*chosen);
                 } catch (const failure& e) {
                     if (data.cont_stream.is_open()) {
                         // Opened but refused the header (a full disk): the
                         // file is taken up again once it can be written.
-                        main_.live_save_name = *chosen;
+                        acq_.live_save_name = *chosen;
                         window_.caption.set_text(*chosen);
                         write_failure = e.what();
                     } else {
@@ -404,12 +393,12 @@ void acquisition_session::Timer1Timer() {
         case acq_verifying:
             // A port that came back may take its time; no question blocks
             // an unattended night.
-            if (resume_running_) show_disconnections(now);
-            if (!resume_running_ && elapsed_since_last_data(now) > no_header_timeout_s) {
+            if (acq_.resume_running) show_disconnections(now);
+            if (!acq_.resume_running && elapsed_since_last_data(now) > no_header_timeout_s) {
                 state = acq_on_hold;
                 if (window_.message_boxes.show(no_header_text, no_header_title, ui::button::ok | ui::button::cancel) ==
                     ui::button::ok) {
-                    main_.last_data_time = window_.clock.now();
+                    acq_.last_data_time = window_.clock.now();
                     state = acq_verifying;
                 } else {
                     B_StopClick();
@@ -428,7 +417,7 @@ void acquisition_session::Timer1Timer() {
                                                std::to_string(reader.dev.serial),
                                            serial_mismatch_title, ui::button::ok);
                 B_StopClick();
-            } else if (resume_running_) {
+            } else if (acq_.resume_running) {
                 resumed(now);
             } else {
                 state = acq_choose_file;
@@ -444,7 +433,7 @@ void acquisition_session::Timer1Timer() {
             return;
 
         default:
-            main_.last_data_time = now;
+            acq_.last_data_time = now;
             state = acq_running;
             return;
     }
@@ -472,19 +461,19 @@ void acquisition_session::running_tick(std::time_t now) {
     if (data.records.empty()) return;
 
     const std::size_t count = reader.rx_bytes.size();
-    if (count == last_byte_count) {
+    if (count == acq_.last_byte_count) {
         if (elapsed_since_last_data(now) > silence_timeout_s) {
-            main_.acq_state = acq_on_hold;
+            acq_.acq_state = acq_on_hold;
             window_.message_boxes.show(silence_text, silence_title, ui::button::ok);
             // Stopping from inside the box's tick would close the port under
             // the ticks that ran while it was open; the next tick does it.
-            main_.acq_state = acq_stop_pending;
+            acq_.acq_state = acq_stop_pending;
         }
         return;
     }
 
-    last_byte_count = count;
-    main_.last_data_time = now;
+    acq_.last_byte_count = count;
+    acq_.last_data_time = now;
 
     if (main_.menus.item("M_AutoTemp").checked && !reader.packets.empty()) {
         const double ext_temp = reader.packets.back().ext_temp;
@@ -499,12 +488,12 @@ void acquisition_session::running_tick(std::time_t now) {
 }
 
 void acquisition_session::save_continuously(std::time_t now) {
-    const std::string& path = main_.live_save_name;
+    const std::string& path = acq_.live_save_name;
     if (path.empty()) return;
     auto& data = *main_.data;
-    if (!save_problem_.empty()) {
-        if (now < next_save_retry_) return;
-        next_save_retry_ = now + save_retry_interval_s;
+    if (!acq_.save_problem.empty()) {
+        if (now < acq_.next_save_retry) return;
+        acq_.next_save_retry = now + save_retry_interval_s;
         try {
             data.resume_cont_saving(path);
         } catch (const failure&) {
@@ -526,22 +515,22 @@ void acquisition_session::save_continuously(std::time_t now) {
         return;
     }
     if (!error) ui_.L_SizeOfFile.set_text(file_size_text(size));
-    if (!save_problem_.empty()) {
-        save_problem_.clear();
+    if (!acq_.save_problem.empty()) {
+        acq_.save_problem.clear();
         if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
     }
 }
 
 void acquisition_session::saving_failed(std::time_t now, const std::string& reason) {
     main_.data->cont_stream.close();
-    const bool first = save_problem_.empty();
-    save_problem_ = reason;
-    next_save_retry_ = now + save_retry_interval_s;
+    const bool first = acq_.save_problem.empty();
+    acq_.save_problem = reason;
+    acq_.next_save_retry = now + save_retry_interval_s;
     if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("Not saving: " + reason);
     if (!first) return;
     // The box is the tick's last step: the ticks that run while it is open
     // go on acquiring, and one of them may already have saved again.
-    window_.message_boxes.show("Continuous saving to " + main_.live_save_name + " has stopped: " + reason +
+    window_.message_boxes.show("Continuous saving to " + acq_.live_save_name + " has stopped: " + reason +
                                    "\n\nThe acquisition goes on and keeps every record in memory; saving takes up "
                                    "again by itself as soon as the file can be written.",
                                not_saving_title, ui::button::ok);
@@ -554,10 +543,10 @@ bool acquisition_session::link_gone() const {
 
 void acquisition_session::port_went_away(std::time_t now) {
     auto& data = *main_.data;
-    int& state = main_.acq_state;
+    int& state = acq_.acq_state;
     // What arrived before the port went is saved, and the file left whole.
     std::string save_failure;
-    if (!main_.live_save_name.empty() && save_problem_.empty() && data.cont_stream.is_open()) {
+    if (!acq_.live_save_name.empty() && acq_.save_problem.empty() && data.cont_stream.is_open()) {
         try {
             data.append_cont_saving();
         } catch (const failure& e) {
@@ -579,48 +568,48 @@ void acquisition_session::port_went_away(std::time_t now) {
     }
 
     // A port that goes again before its records were checked is the same gap.
-    if (!resume_running_) {
-        ++disconnections_;
-        gone_since_ = now;
-        resume_running_ = state == acq_running;
+    if (!acq_.resume_running) {
+        ++acq_.disconnections;
+        acq_.gone_since = now;
+        acq_.resume_running = state == acq_running;
     }
     state = acq_port_gone;
-    next_reconnect_ = now + reconnect_interval_s;
-    ui_.L_Progress.set_text("Port gone since " + clock_text(window_.clock.local_time(gone_since_)) + ", retrying");
+    acq_.next_reconnect = now + reconnect_interval_s;
+    ui_.L_Progress.set_text("Port gone since " + clock_text(window_.clock.local_time(acq_.gone_since)) + ", retrying");
     show_disconnections(now);
     if (!save_failure.empty()) saving_failed(now, save_failure);
 }
 
 void acquisition_session::port_gone_tick(std::time_t now) {
     show_disconnections(now);
-    if (now < next_reconnect_) return;
-    next_reconnect_ = now + reconnect_interval_s;
+    if (now < acq_.next_reconnect) return;
+    acq_.next_reconnect = now + reconnect_interval_s;
     try {
         main_.reader->reopen();
     } catch (const std::exception&) {
         return;
     }
-    main_.last_data_time = now;
-    if (resume_running_) {
-        main_.acq_state = acq_verifying;
+    acq_.last_data_time = now;
+    if (acq_.resume_running) {
+        acq_.acq_state = acq_verifying;
         return;
     }
     // Gone before the meter was checked: the checks start over as at Start.
-    gap_seconds_ += now - gone_since_;
+    acq_.gap_seconds += now - acq_.gone_since;
     ui_.L_Progress.set_text("");
-    main_.acq_state = acq_waiting;
+    acq_.acq_state = acq_waiting;
 }
 
 void acquisition_session::resumed(std::time_t now) {
-    main_.acq_state = acq_running;
-    resume_running_ = false;
-    gap_seconds_ += now - gone_since_;
-    main_.last_data_time = now;
+    acq_.acq_state = acq_running;
+    acq_.resume_running = false;
+    acq_.gap_seconds += now - acq_.gone_since;
+    acq_.last_data_time = now;
     ui_.L_Progress.set_text("");
     show_disconnections(now);
-    if (main_.live_save_name.empty() || !save_problem_.empty()) return;
+    if (acq_.live_save_name.empty() || !acq_.save_problem.empty()) return;
     try {
-        main_.data->resume_cont_saving(main_.live_save_name);
+        main_.data->resume_cont_saving(acq_.live_save_name);
     } catch (const failure& e) {
         saving_failed(now, e.what());
     }
@@ -628,10 +617,10 @@ void acquisition_session::resumed(std::time_t now) {
 
 void acquisition_session::show_disconnections(std::time_t now) {
     if (!ui_.L_Disconnections) return;
-    std::time_t seconds = gap_seconds_;
-    if (main_.acq_state == acq_port_gone || resume_running_) seconds += now - gone_since_;
-    ui_.L_Disconnections->set_text(std::to_string(disconnections_) +
-                                   (disconnections_ == 1 ? " disconnection, " : " disconnections, ") +
+    std::time_t seconds = acq_.gap_seconds;
+    if (acq_.acq_state == acq_port_gone || acq_.resume_running) seconds += now - acq_.gone_since;
+    ui_.L_Disconnections->set_text(std::to_string(acq_.disconnections) +
+                                   (acq_.disconnections == 1 ? " disconnection, " : " disconnections, ") +
                                    std::to_string(seconds) + " s without data");
 }
 
@@ -686,7 +675,7 @@ void acquisition_session::A_SaveFromDeviceExecute() {
         return;
     }
 
-    if (!main_.live_save_name.empty()) {
+    if (!acq_.live_save_name.empty()) {
         if (window_.message_boxes.show(still_collecting_text, still_collecting_title,
                                        ui::button::ok | ui::button::cancel) != ui::button::ok)
             return;
@@ -706,7 +695,7 @@ void acquisition_session::A_SaveFromDeviceExecute() {
         data.start_cont_saving(*chosen);
         data.append_cont_saving();
         // Only now: a file that failed to open must not be appended to.
-        main_.live_save_name = *chosen;
+        acq_.live_save_name = *chosen;
     } else {
         data.write_raw_text(*chosen);
     }

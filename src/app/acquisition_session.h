@@ -61,9 +61,9 @@ struct acquisition_controls {
 
 // The acquisition run of the main window: Start, the 100 ms tick, Stop and
 // the commands that save data from the device. It works on the window's
-// public state (data, reader, frames, settings, RealTime, commands,
-// live_save_name, acq_state, last_data_time) and replaces data and reader on
-// Start. It owns no timer: the toolkit calls Timer1Timer every 100 ms while
+// public state (data, reader, frames, settings, RealTime, commands) and
+// replaces data and reader on Start; it is what changes the window's
+// acquisition state. It owns no timer: the toolkit calls Timer1Timer every 100 ms while
 // controls.Timer1_Enabled is true.
 //
 // Failures: Start shows those of its guarded blocks in message boxes; a
@@ -72,20 +72,6 @@ struct acquisition_controls {
 // to the caller's command wrapper.
 class acquisition_session {
 public:
-    // Values of acq_state.
-    static constexpr int acq_waiting = 0;
-    static constexpr int acq_on_hold = 1;
-    static constexpr int acq_choose_file = 2;
-    static constexpr int acq_verifying = 3;
-    static constexpr int acq_stop_pending = 4;
-    // The port went away and "Reconnect automatically" is checked: each
-    // tick shows since when, and every reconnect_interval_s it is opened
-    // again, without a box. Once open, the records are checked as at Start
-    // (acq_verifying, without its time-out question) and the acquisition
-    // goes on into the same continuous file.
-    static constexpr int acq_port_gone = 5;
-    static constexpr int acq_running = 99;
-
     // Time-outs, in whole seconds; a question comes once the elapsed time
     // exceeds them.
     static constexpr std::time_t no_byte_timeout_s = 20;
@@ -191,7 +177,6 @@ private:
     // again when saving has failed; never throws.
     void save_continuously(std::time_t now);
     void saving_failed(std::time_t now, const std::string& reason);
-    void attach_frames_to_data();
     // Copies the reader's records into the data set with every correction
     // off, as the device file's calibration left them, and unticks the
     // preview boxes, which would otherwise claim corrections no longer shown.
@@ -207,16 +192,8 @@ private:
     const main_window_toolkit& window_;
     acquisition_toolkit ui_;
 
-    // Disconnections since Start, and the seconds without data of the gaps
-    // that have ended.
-    int disconnections_ = 0;
-    std::time_t gap_seconds_ = 0;
-    std::time_t gone_since_ = 0;
-    std::time_t next_reconnect_ = 0;
-    bool resume_running_ = false;  // the reopened port goes on into the same file
-    // Why continuous saving stopped; empty while it works.
-    std::string save_problem_;
-    std::time_t next_save_retry_ = 0;
+    // The main window's, changed here only.
+    acquisition_state& acq_;
 };
 
 }  // namespace brinmar

@@ -111,11 +111,37 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
     register_frame(selected_data);
 
     menus.item("M_ClockTime").checked = ui_.store.read_int(clock_time_value).value_or(0) != 0;
-    for (auto* frame : frames) frame->set_live(false);
+    attach_frames(data_event::first_activation);
     for (auto* frame : frames) frame->show_clock_time(menus.item("M_ClockTime").checked);
 }
 
 void TF_Main::register_frame(TFr_ParentFrame& frame) { frames.push_back(&frame); }
+
+void TF_Main::attach_frames(data_event event) {
+    for (auto* frame : frames) {
+        switch (event) {
+            case data_event::first_activation: frame->set_live(false); break;
+            case data_event::file_opened:
+                frame->attach_data(data.get());
+                frame->refresh();
+                frame->set_live(false);
+                break;
+            case data_event::capture_opened:
+                frame->attach_data(data.get());
+                frame->set_live(false);
+                break;
+            case data_event::acquisition_started:
+                frame->attach_data(data.get());
+                frame->set_live(true);
+                break;
+            case data_event::acquisition_stopped:
+                frame->set_live(false);
+                frame->attach_data(data.get());
+                break;
+            case data_event::replacement_failed: frame->attach_data(data.get()); break;
+        }
+    }
+}
 
 void TF_Main::keep_selected_data_window(TF_FData& window) { selected_data_window = &window; }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/acquisition_state.h"
 #include "app/command_table.h"
 #include "app/plot_window.h"
 #include "app/settings.h"
@@ -278,6 +279,23 @@ public:
     // is then refreshed), and what the data set's set_scat_ref throws.
     void apply_correction_controls();
 
+    // What happened to the data set; it decides what every frame is told,
+    // and in which order.
+    enum class data_event {
+        first_activation,     // set_live false
+        file_opened,          // attach_data, refresh, set_live false
+        capture_opened,       // attach_data, set_live false
+        acquisition_started,  // attach_data, set_live true
+        acquisition_stopped,  // set_live false, attach_data
+        // A replacement that failed part way: the frames must not keep
+        // pointing at the data set it released.
+        replacement_failed,   // attach_data
+    };
+    // The one place the frames learn of the data set: every registered
+    // frame, in registration order, gets the calls of `event`. The
+    // corrections of the data set may throw brinmar::failure out of it.
+    void attach_frames(data_event event);
+
     // The wrapper of every handler: runs it and shows any failure through the
     // failure report. Returns false when a failure was reported.
     bool run_command(action_id id);
@@ -298,10 +316,7 @@ public:
     TF_FData* selected_data_window = nullptr;  // non-owning
     // The number the next window of each kind gets, indexed by plot_kind.
     std::array<int, plot_kind_count> window_counter{};
-    std::string live_save_name;             // empty: no continuous save
-    int acq_state = 0;
-    std::time_t acq_start_time = 0;  // wall-clock seconds
-    std::time_t last_data_time = 0;  // wall-clock seconds
+    acquisition_state acquisition;
 
     int active_tab = acquisition_tab;  // PageControl1's selected tab
     TFr_RealTime RealTime;

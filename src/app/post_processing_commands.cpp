@@ -37,14 +37,6 @@ void post_processing_commands::bind() {
     main_.menus.item("M_SaveNetCDF").handler = [this] { M_SaveNetCDFClick(); };
 }
 
-void post_processing_commands::attach_frames() {
-    for (auto* frame : main_.frames) {
-        frame->attach_data(main_.data.get());
-        frame->refresh();
-        frame->set_live(false);
-    }
-}
-
 void post_processing_commands::M_OpenDataClick() {
     // Selecting the page from code is no user's tab switch: nothing is saved.
     main_.active_tab = TF_Main::post_processing_tab;
@@ -80,9 +72,8 @@ void post_processing_commands::B_OpenHYPClick() {
 
     const auto fail = [this](const std::string& text, const std::string& title) {
         main_.have_data = false;
-        // The frames still point at the deleted data set; the partly filled
-        // one is the only valid thing left to show.
-        for (auto* frame : main_.frames) frame->attach_data(main_.data.get());
+        // The partly filled data set is the only valid thing left to show.
+        main_.attach_frames(TF_Main::data_event::replacement_failed);
         ui_.message_boxes.show(text, title, ui::button::ok);
     };
     try {
@@ -106,7 +97,7 @@ void post_processing_commands::B_OpenHYPClick() {
     data.saln_source = 1;
     data.do_water = data.do_temp = data.do_saln = data.do_scat = false;
 
-    attach_frames();
+    main_.attach_frames(TF_Main::data_event::file_opened);
 
     main_.commands[action_id::A_SaveFromDevice].enabled = false;
     main_.commands[action_id::A_Depth].enabled = false;
@@ -320,11 +311,11 @@ void post_processing_commands::M_OpenBinaryClick() {
         // Every other failure (the device file's, the decoder's) is the
         // default report's.
         if (std::string(e.what()) != no_records_text) throw;
-        main_.acq_start_time = ui_.clock.now();
+        main_.acquisition.acq_start_time = ui_.clock.now();
         ui_.message_boxes.show(no_records_text, "Unable to collect data from file", ui::button::ok);
         return;
     }
-    main_.acq_start_time = ui_.clock.now();
+    main_.acquisition.acq_start_time = ui_.clock.now();
 
     data.kind = model == 1 ? HYP_Data::hyp_kind : HYP_Data::flt_kind;
     main_.commands[action_id::A_ReferenceSpectra].enabled = model == 0;
@@ -332,10 +323,7 @@ void post_processing_commands::M_OpenBinaryClick() {
     reset_tab_for_new_data();
     auto& live = main_.RealTime;
     live.CB_Temp.Checked = live.CB_Saln.Checked = live.CB_Scat.Checked = false;
-    for (auto* frame : main_.frames) {
-        frame->attach_data(&data);
-        frame->set_live(false);
-    }
+    main_.attach_frames(TF_Main::data_event::capture_opened);
     if (const int lost = main_.reader->lost_count; lost > 0)
         ui_.message_boxes.show(std::to_string(lost) +
                                    (lost == 1 ? " record of the capture was" : " records of the capture were") +

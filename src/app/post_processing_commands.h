@@ -111,7 +111,6 @@ public:
     void B_SaveParticulateClick();
 
 private:
-    void attach_frames();
     // The tab as a new data set finds it: no CTD or water file, constant
     // sources, every correction box unticked.
     void reset_tab_for_new_data();

@@ -138,14 +138,14 @@ protected:
         tick_at(1);  // the first bytes
         tick_at(2);  // the first record's header
         tick_at(3);  // the continuous-save dialog
-        ASSERT_EQ(main.acq_state, acquisition_session::acq_running);
+        ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     }
 
     void expect_stopped() {
         EXPECT_FALSE(session.controls.Timer1_Enabled);
         EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
         EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
-        EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+        EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
     }
 };
 
@@ -169,7 +169,7 @@ TEST_F(AcquisitionSession, StartOpensTheLinkAndPutsTheWindowInAcquisition) {
     EXPECT_TRUE(boxes.showings.empty());
     EXPECT_EQ(link.opens, 1);
     EXPECT_TRUE(session.controls.Timer1_Enabled);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
     EXPECT_EQ(main.settings->commport, 7);
     EXPECT_EQ(caption.text(), "");
     EXPECT_EQ(L_FacCalTemp.text(), "Device File Calibration Temp: 20.6");
@@ -341,7 +341,7 @@ TEST_F(AcquisitionSession, NoByteForTwentySecondsAsksAndOkRestartsTheWait) {
     boxes.answers = {ui::button::ok, ui::button::cancel};
     tick_at(21);
     EXPECT_EQ(boxes.showings, std::vector{question});
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
     EXPECT_TRUE(session.controls.Timer1_Enabled);
 
     tick_at(41);
@@ -363,14 +363,14 @@ TEST_F(AcquisitionSession, BytesWithoutARecordHeaderForThirtySecondsAsks) {
         "Unable to parse data", ok_cancel};
 
     tick_at(1);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_verifying);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
 
     boxes.answers = {ui::button::ok, ui::button::cancel};
     tick_at(31);
     EXPECT_TRUE(boxes.showings.empty());
     tick_at(32);
     EXPECT_EQ(boxes.showings, std::vector{question});
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_verifying);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
 
     tick_at(62);
     EXPECT_EQ(boxes.showings.size(), 1u);
@@ -424,7 +424,7 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     start_and_run(path);
     EXPECT_EQ(save_dialog.proposed, std::vector<std::string>{"hyp_477_20261203011342.dat"});
     EXPECT_EQ(caption.text(), path);
-    EXPECT_EQ(main.live_save_name, path);
+    EXPECT_EQ(main.acquisition.live_save_name, path);
     EXPECT_EQ(main.data->data_file, path);
 
     tick_at(4);  // the records so far
@@ -438,7 +438,7 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
 
     expect_stopped();
     EXPECT_EQ(main.PostProcess.E_File.Text, path);
-    EXPECT_EQ(main.live_save_name, "");
+    EXPECT_EQ(main.acquisition.live_save_name, "");
     EXPECT_EQ(L_Progress.text(), "");
     EXPECT_FALSE(main.data->cont_stream.is_open());
     EXPECT_FLOAT_EQ(static_cast<float>(main.data->factory_temp), 20.6f) << "the device file's value is kept";
@@ -498,11 +498,11 @@ TEST_F(AcquisitionSession, ContinuousSaveFileThatCannotBeOpenedIsReportedAndAcqu
     EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
                                   {"Unable to open file for saving.  Is this file opened in another program?",
                                    "Error Opening File", ui::button::ok}}));
-    EXPECT_EQ(main.live_save_name, "");
+    EXPECT_EQ(main.acquisition.live_save_name, "");
     send(4000);
     tick_at(4);
     tick_at(5);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     EXPECT_TRUE(session.controls.Timer1_Enabled);
 }
 
@@ -546,7 +546,7 @@ TEST_F(AcquisitionSession, SilentMeterWhileRunningIsReportedAndStoppedAtTheNextT
     EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
                                   {"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
                                    ui::button::ok}}));
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_stop_pending);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_stop_pending);
     EXPECT_TRUE(session.controls.Timer1_Enabled);
     tick_at(15);
     expect_stopped();
@@ -589,7 +589,7 @@ TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGo
     EXPECT_TRUE(main.reader->records.empty());
     EXPECT_TRUE(main.data->records.empty());
     EXPECT_TRUE(main.data->record_checks.empty());
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
 }
 
 TEST_F(AcquisitionSession, ReferenceWavelengthControlsStepThroughTheChannels) {
@@ -684,7 +684,7 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceWhileSavingContinuouslyAsksFirst
     EXPECT_EQ(boxes.showings, (std::vector{question, question}));
     EXPECT_TRUE(std::filesystem::exists(snapshot));
     EXPECT_EQ(caption.text(), snapshot);
-    EXPECT_EQ(main.live_save_name, scratch.path("live.dat")) << "continuous saving goes on";
+    EXPECT_EQ(main.acquisition.live_save_name, scratch.path("live.dat")) << "continuous saving goes on";
 }
 
 TEST_F(AcquisitionSession, SaveRawDataFromDeviceCanStartContinuousSaving) {
@@ -697,7 +697,7 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceCanStartContinuousSaving) {
     session.A_SaveFromDeviceExecute();
 
     EXPECT_EQ(modal_showings, std::vector<modal_form*>{&session.cont_saving});
-    EXPECT_EQ(main.live_save_name, path);
+    EXPECT_EQ(main.acquisition.live_save_name, path);
     EXPECT_EQ(caption.text(), path);
     send(4000);
     tick_at(5);
@@ -730,7 +730,7 @@ TEST_F(AcquisitionSession, PortGoneWithoutReconnectIsSaidAtOnceAndTheFileLeftWho
 
     tick_at(5);  // no 10 s wait
     EXPECT_EQ(boxes.showings, std::vector{disconnected});
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_stop_pending);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_stop_pending);
     EXPECT_FALSE(main.data->cont_stream.is_open()) << "closed before the box";
     EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000}));
     tick_at(6);
@@ -750,7 +750,7 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     link.open_failure = "Could Not Open COM1";  // the adapter is out
 
     tick_at(5);  // 01:13:44
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_port_gone);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
     EXPECT_EQ(L_Progress.text(), "Port gone since 01:13:44, retrying");
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 0 s without data");
     EXPECT_FALSE(main.data->cont_stream.is_open());
@@ -767,9 +767,9 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     send(52000);
     tick_at(11);  // opened
     EXPECT_EQ(link.opens, 3);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_verifying);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
     tick_at(12);  // 4000 completed by the next registration, whose header passes the checks
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 7 s without data");
     EXPECT_EQ(L_Progress.text(), "");
     tick_at(13);
@@ -796,17 +796,17 @@ TEST_F(AcquisitionSession, PortGoneBeforeTheMeterWasCheckedStartsTheChecksOver) 
     session.B_StartClick();
     link.gone = true;
     tick_at(1);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_port_gone);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
     send(1000);
     send(2000);
     send(3000);
     tick_at(4);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
     save_dialog.answers.push_back(std::nullopt);
     tick_at(5);
     tick_at(6);
     tick_at(7);
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     EXPECT_EQ(save_dialog.proposed.size(), 1u) << "the file is asked for once the meter is checked";
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 3 s without data");
 }
@@ -818,13 +818,13 @@ TEST_F(AcquisitionSession, ContinuousSavingToAFullDiskIsReportedOnceAndEverythin
     EXPECT_EQ(boxes.showings[0].title, "Not saving");
     EXPECT_NE(boxes.showings[0].text.find(reason), std::string::npos) << boxes.showings[0].text;
     EXPECT_EQ(L_NotSaving.text(), "Not saving: " + reason);
-    EXPECT_EQ(main.live_save_name, "/dev/full");
+    EXPECT_EQ(main.acquisition.live_save_name, "/dev/full");
 
     for (std::uint32_t ms = 4000; ms <= 20000; ms += 1000) {
         send(ms);
         tick_at(ms / 1000);
     }
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     EXPECT_EQ(boxes.showings.size(), 1u) << "reported once, retried quietly";
     EXPECT_EQ(L_NotSaving.text(), "Not saving: " + reason);
 

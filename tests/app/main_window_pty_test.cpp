@@ -167,7 +167,7 @@ TEST_F(MainWindowPty, AcquiresExactlyTheSimulatorsRecords) {
         EXPECT_EQ(records[i].c, truth[i].c) << "record " << truth[i].seq;
     }
     EXPECT_EQ(save_dialog.showings, 1);  // the continuous-save question, once
-    EXPECT_TRUE(main.live_save_name.empty());
+    EXPECT_TRUE(main.acquisition.live_save_name.empty());
     EXPECT_TRUE(boxes.showings.empty());
     EXPECT_TRUE(failures.reports.empty());
 }
@@ -223,7 +223,7 @@ TEST_F(MainWindowPty, ScheduledSamplesHoldEveryByteTheSimulatorSent) {
     start_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count), "--seed", "7"});
     start_acquisition();
     save_dialog.answers.push_back(std::nullopt);  // no continuous saving
-    ASSERT_TRUE(tick_until([&] { return main.acq_state == acquisition_session::acq_running; }));
+    ASSERT_TRUE(tick_until([&] { return main.acquisition.acq_state == acquisition_state::acq_running; }));
 
     // Whenever a few records have come in, the clock moves on past the due
     // time, so that the next tick saves the sample. The jump does not count
@@ -328,9 +328,9 @@ TEST_F(MainWindowPty, ContinuousSavingAndTheDeviceSavesHoldTheSimulatorsRun) {
         const std::string cont = folder + "cont.dat";
         save_dialog.answers.push_back(cont);
 
-        std::vector<int> states{main.acq_state};
+        std::vector<int> states{main.acquisition.acq_state};
         const auto note_state = [&] {
-            if (states.back() != main.acq_state) states.push_back(main.acq_state);
+            if (states.back() != main.acquisition.acq_state) states.push_back(main.acquisition.acq_state);
         };
         ASSERT_TRUE(tick_until([&] {
             note_state();
@@ -339,8 +339,8 @@ TEST_F(MainWindowPty, ContinuousSavingAndTheDeviceSavesHoldTheSimulatorsRun) {
         }));
         tick();  // the tick that follows the last bytes appends what they completed
         ASSERT_TRUE(main.run_command(action_id::A_Stop));
-        EXPECT_EQ(states, (std::vector<int>{acquisition_session::acq_waiting, acquisition_session::acq_verifying, acquisition_session::acq_choose_file,
-                                            acquisition_session::acq_running}));
+        EXPECT_EQ(states, (std::vector<int>{acquisition_state::acq_waiting, acquisition_state::acq_verifying, acquisition_state::acq_choose_file,
+                                            acquisition_state::acq_running}));
 
         const std::string device_text = folder + "device.dat";
         save_dialog.answers.push_back(device_text);
@@ -386,7 +386,7 @@ TEST_F(MainWindowPty, AMeterThatFallsSilentStopsTheAcquisition) {
                                   {"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
                                    ui::button::ok}}));
     EXPECT_FALSE(main.data->records.empty());
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
     EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
     EXPECT_TRUE(failures.reports.empty());
 }
@@ -420,7 +420,7 @@ TEST_F(MainWindowPty, AMeterThatDoesNotMatchTheDeviceFileStopsTheAcquisition) {
 
         EXPECT_EQ(boxes.showings,
                   (std::vector<fakes::scripted_message_boxes::shown>{{c.text, c.title, ui::button::ok}}));
-        EXPECT_EQ(main.acq_state, acquisition_session::acq_waiting);
+        EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
         EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
         EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
         EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
@@ -449,7 +449,7 @@ TEST_F(MainWindowPty, APortThatGoesAndComesBackResumesIntoTheSameFile) {
     // saying so yet.
     int ticks_unsaid = 0;
     ASSERT_TRUE(tick_until([&] {
-        if (main.acq_state == acquisition_session::acq_port_gone) return true;
+        if (main.acquisition.acq_state == acquisition_state::acq_port_gone) return true;
         if (main.reader->serial_port && main.reader->serial_port->gone()) ++ticks_unsaid;
         return false;
     }));
@@ -469,7 +469,7 @@ TEST_F(MainWindowPty, APortThatGoesAndComesBackResumesIntoTheSameFile) {
     // brings; sim two's last waits for Stop.
     ASSERT_TRUE(tick_until([&] { return main.data->records.size() >= 39; }));
     tick();
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     EXPECT_EQ(L_Disconnections.text().rfind("1 disconnection, ", 0), 0u) << L_Disconnections.text();
     EXPECT_EQ(L_Progress.text(), "");
     ASSERT_TRUE(main.run_command(action_id::A_Stop));
@@ -498,7 +498,7 @@ TEST_F(MainWindowPty, ContinuousSavingToAFullDiskLosesNothing) {
     save_dialog.answers.push_back("/dev/full");
 
     ASSERT_TRUE(tick_until([&] { return main.data->records.size() >= 29; }));
-    EXPECT_EQ(main.acq_state, acquisition_session::acq_running);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     ASSERT_EQ(boxes.showings.size(), 1u);
     EXPECT_EQ(boxes.showings[0].title, "Not saving");
     EXPECT_EQ(L_NotSaving.text(), "Not saving: Unable to write to the file being saved.  Is the disk full?");

@@ -114,7 +114,7 @@ TEST_F(MainWindowWiring, AcquireSaveReopenAndImportThroughTheCommandsOnly) {
     tick_at(1);
     tick_at(2);
     tick_at(3);
-    ASSERT_EQ(main.acq_state, acquisition_session::acq_running);
+    ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     // A record counts once the next one's start shows where it ends.
     send(4000);
     send(5000);

@@ -714,7 +714,7 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         EXPECT_EQ(main.commands[action_id::A_ReferenceSpectra].enabled, c.reference_spectra);
         EXPECT_EQ(main.active_tab, TF_Main::acquisition_tab);
         EXPECT_TRUE(main.have_data);
-        EXPECT_EQ(main.acq_start_time, ui.clock.now());
+        EXPECT_EQ(main.acquisition.acq_start_time, ui.clock.now());
         EXPECT_EQ(log, (std::vector<std::string>{"spectral:attach_data", "spectral:set_live(false)",
                                                  "time:attach_data", "time:set_live(false)", "data:attach_data",
                                                  "data:set_live(false)"}));
