@@ -39,7 +39,7 @@ std::vector<filtered_period> HYP_Data::switching_periods() const {
                                 switching_from_steps.min_duration_ms);
     std::vector<double> times;
     times.reserve(records.size());
-    for (const hyp_data& r : records) times.push_back(r.time);
+    for (const record_view r : records) times.push_back(r.time);
     return periods_from_schedule(times, valve_schedule);
 }
 
