@@ -256,6 +256,9 @@ void hyp_reader::convert_record(packet p) {
     const double path = dev.path_length;
     const devfile::temp_position at = dev.locate_temp(int_temp);
     const packet_counts& counts = counts_;
+    // The logarithms first, in place: the divisions and table lookups of the
+    // second loop then run side by side instead of each waiting for its
+    // logarithm. The arithmetic, and so every value, is the same.
     for (std::size_t k = 0; k < n; ++k) {
         const double c_ref = counts.c_ref[k] > 0 ? counts.c_ref[k] : 100.0;
         const double a_ref = counts.a_ref[k] > 0 ? counts.a_ref[k] : 100.0;
@@ -263,11 +266,15 @@ void hyp_reader::convert_record(packet p) {
         double a_ratio = double(counts.a_sig[k]) / a_ref;
         if (c_ratio < 0.0005) c_ratio = 0.0005;
         if (a_ratio < 0.0005) a_ratio = 0.0005;
+        c[k] = std::log(c_ratio);
+        a[k] = std::log(a_ratio);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
         const int channel = static_cast<int>(k);
         // The device file's compensation is the offset's change with the
         // meter's internal temperature, so it is taken away, not added.
-        c[k] = dev.c_offsets[k] - std::log(c_ratio) / path - dev.temp_adjustment(false, channel, at);
-        a[k] = dev.a_offsets[k] - std::log(a_ratio) / path - dev.temp_adjustment(true, channel, at);
+        c[k] = dev.c_offsets[k] - c[k] / path - dev.temp_adjustment(false, channel, at);
+        a[k] = dev.a_offsets[k] - a[k] / path - dev.temp_adjustment(true, channel, at);
     }
 
     labels_.record = true;
