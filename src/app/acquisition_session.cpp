@@ -228,8 +228,8 @@ void acquisition_session::take_uncorrected_records() {
     data.record_checks.clear();
     for (std::size_t i = 0; i < main_.reader->records.size(); ++i)
         data.record_checks.push_back(main_.reader->records.check(i));
-    // Copies corrected as the preview stood would be stale; the save that
-    // estimates chlorophyll makes its own.
+    // No second copy of a day of records: only the chlorophyll estimate
+    // reads corrected copies, and the save that writes it makes its own.
     data.corrected_records.clear();
     auto& tab = main_.RealTime;
     tab.CB_Temp.Checked = tab.CB_Saln.Checked = tab.CB_Scat.Checked = false;
