@@ -48,11 +48,7 @@ double views_read(const HYP_Data& d) {
 }
 
 // What the tab's Save does.
-void save(HYP_Data& d, const std::string& path) {
-    const auto count = static_cast<int>(d.records.size());
-    for (int line = 0; line < count; ++line) d.corrected_records.push_back(d.correct_one_line(line));
-    d.write_processed(path, true, false);
-}
+void save(HYP_Data& d, const std::string& path) { d.save_processed(path, true, false); }
 
 }  // namespace
 

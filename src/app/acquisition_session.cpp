@@ -220,7 +220,9 @@ void acquisition_session::take_uncorrected_records() {
     data.record_checks.clear();
     for (std::size_t i = 0; i < main_.reader->records.size(); ++i)
         data.record_checks.push_back(main_.reader->records.check(i));
-    data.corrected_records.assign(data.records.begin(), data.records.end());
+    // No second copy of a day of records: only the chlorophyll estimate
+    // reads corrected copies, and the save that writes it makes its own.
+    data.corrected_records.clear();
     auto& tab = main_.RealTime;
     tab.CB_Temp.Checked = tab.CB_Saln.Checked = tab.CB_Scat.Checked = false;
 }
@@ -728,9 +730,7 @@ void acquisition_session::A_SaveWCorrectionsExecute() {
     data.do_scat = tab.CB_Scat.Checked;
     data.do_saln = tab.CB_Saln.Checked;
     data.do_temp = tab.CB_Temp.Checked;
-    for (std::size_t line = 0; line < data.records.size(); ++line)
-        data.corrected_records.push_back(data.correct_one_line(static_cast<int>(line)));
-    data.write_processed(*chosen, true, false);
+    data.save_processed(*chosen, true, false);
 }
 
 void acquisition_session::B_SaveRawClick() {

@@ -231,6 +231,9 @@ class progress_helper : public GenHelper {
 public:
     explicit progress_helper(ui::progress_report& report) : report_(report) {}
     void progress(const std::string& text) override { report_.show_progress(text, -1.0); }
+    void progress_fraction(const std::string& text, double fraction) override {
+        report_.show_progress(text, fraction);
+    }
 
 private:
     ui::progress_report& report_;

@@ -196,17 +196,7 @@ void post_processing_commands::B_SavePostClick() {
     const auto path = ui_.save_dialog.run("save_processed");
     if (!path || !main_.data) return;
 
-    HYP_Data& data = *main_.data;
-    const auto count = static_cast<int>(data.records.size());
-    // Half of a day's save: without word of it the window looks frozen
-    // before the writer's own progress begins.
-    constexpr int report_every = 1000;
-    for (int line = 0; line < count; ++line) {
-        data.corrected_records.push_back(data.correct_one_line(line));
-        if (ui_.progress && (line % report_every == 0 || line + 1 == count))
-            ui_.progress->show_progress("Correcting line " + std::to_string(line), double(line + 1) / double(count));
-    }
-    data.write_processed(*path, true, false);
+    main_.data->save_processed(*path, true, false);
 }
 
 void post_processing_commands::B_LoadScheduleClick() {

@@ -51,9 +51,9 @@ public:
     // data set and switches "Apply Water Calibration" on.
     void B_LoadWaterClick();
     // "Save": proposes <data file less its last four characters>_corrected_
-    // <YYYYMMDDhhmmss>.dat, appends a corrected copy of every record to
-    // corrected_records and writes the processed file with CTD columns.
-    // The writer's failures propagate.
+    // <YYYYMMDDhhmmss>.dat and writes the processed file with CTD columns
+    // (save_processed, no chlorophyll: no corrected copies are kept). The
+    // writer's failures propagate.
     void B_SavePostClick();
 
     // "Save As NetCDF…": proposes the data file's name with ".nc" in place of

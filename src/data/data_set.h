@@ -129,7 +129,8 @@ public:
     // record with its onboard row (temp, pres) in onboard_per_line and
     // ctd_per_line; a data line with fewer values than channels is skipped
     // and reported through helper->notice. Processed data are marked so that
-    // no correction applies to them again.
+    // no correction applies to them again. Every thousandth data line
+    // reports "Reading line N" with the part of the file read.
     // as_water makes an instrument file's records the water blank (their
     // means in water_a/water_c, water_file set) and takes a water calibration
     // file (water_temp set); records and wavelengths stay as they are. A water
@@ -192,6 +193,14 @@ public:
     // (is_processed), whose values already carry corrections:
     // text_file::processed_again_text.
     void write_processed(const std::string& path, bool with_ctd, bool with_chl);
+    // What the save commands write: write_processed of every record. The
+    // chlorophyll column reads corrected_records, so with with_chl they are
+    // made anew first from the records as now corrected (replaced, never
+    // appended to); without it they are emptied, since nothing would read
+    // them. Reports "Correcting line N" with the part done while it makes
+    // them, then as write_processed; throws what correct_one_line and
+    // write_processed throw.
+    void save_processed(const std::string& path, bool with_ctd, bool with_chl);
     // The same for the listed records only (all of them when empty).
     void write_processed_lines(const std::string& path, const std::vector<int>& lines, bool with_ctd,
                                bool with_chl);
@@ -210,6 +219,7 @@ public:
     // or with `average` one line of their means, without a line end.
     // with_residual adds each line's residual_temperature after the other
     // columns, then `flags` (one per record) each line's flag (not to averages).
+    // Each line written reports "Writing line N" with the part of the list done.
     void write_lines(std::ostream& out, std::vector<int> lines, bool corrected, bool average, bool with_ctd,
                      bool instrument_order, bool with_chl, bool with_residual = false,
                      const std::vector<std::uint8_t>* flags = nullptr);
@@ -305,6 +315,9 @@ public:
     // that decoded the records; empty when not known.
     std::vector<double> temp_bins;
     std::deque<hyp_data> water_records;
+    // Corrected copies of every record, read by the chlorophyll estimate
+    // alone: made by the save that writes it (save_processed), emptied by
+    // any other save and when acquisition stops.
     std::deque<hyp_data> corrected_records;
     std::deque<double> water_a, water_c;  // 1/m
     double water_temp = -1.0;             // degrees C

@@ -60,7 +60,11 @@ file_kind kind_of(std::string_view second_line) {
 class line_reader {
 public:
     line_reader(std::istream& in, int lines_already_read, const std::string& path)
-        : in_(in), number_(lines_already_read), path_(path) {}
+        : in_(in), number_(lines_already_read), path_(path) {
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+        if (!unknown) file_bytes_ = static_cast<double>(size);
+    }
 
     bool next(std::string& line) {
         if (!pending_.empty()) {
@@ -87,6 +91,16 @@ public:
 
     int number() const { return number_; }  // of the line read last, counted from 1
 
+    // The part of the file read so far, 0 to 1; negative when the file's
+    // length or the position in it is not known.
+    double fraction_read() const {
+        if (file_bytes_ <= 0.0) return -1.0;
+        if (in_.eof()) return 1.0;
+        const std::streamoff at = in_.tellg();
+        if (at < 0) return -1.0;
+        return std::min(1.0, static_cast<double>(at) / file_bytes_);
+    }
+
     // Where the line read last is, for a refusal: "<file>, line <n>".
     std::string place() const { return path_ + ", line " + std::to_string(number_); }
 
@@ -103,6 +117,7 @@ private:
     std::vector<std::string> pending_;
     int number_;
     const std::string& path_;
+    double file_bytes_ = 0.0;
 };
 
 std::optional<std::string_view> first_field(std::string_view line) { return tf::fields(line).next(); }
@@ -195,9 +210,11 @@ line_content parse_record(std::string_view line, const column_layout& layout, hy
     return line_content::record;
 }
 
-void report(HYP_Data& d, std::string text) {
+// A day's file takes seconds to read: the part read lets the window show how
+// far it has got.
+void report(HYP_Data& d, std::string text, double fraction) {
     d.status_text = std::move(text);
-    d.helper->progress(d.status_text);
+    d.helper->progress_fraction(d.status_text, fraction);
 }
 
 // Reads data lines to the end of the file (or, for processed files, to the
@@ -242,10 +259,11 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
             d.ctd_per_line.rows.push_back(onboard);
             if (batch_full && d.records.size() >= batch) batch_full();
         }
-        if (count % progress_every == 0) report(d, "Reading line " + std::to_string(count));
+        if (count % progress_every == 0) report(d, "Reading line " + std::to_string(count), lines.fraction_read());
         ++count;
     }
-    if (count > 0 && (count - 1) % progress_every != 0) report(d, "Reading line " + std::to_string(count - 1));
+    if (count > 0 && (count - 1) % progress_every != 0)
+        report(d, "Reading line " + std::to_string(count - 1), lines.fraction_read());
     if (short_lines > 0) {
         const std::string text = std::to_string(short_lines) + (short_lines == 1 ? " line was" : " lines were") +
                                  " skipped for holding fewer values than there are channels.\n";
@@ -443,7 +461,7 @@ void HYP_Data::load_file(const std::string& path, bool as_water) {
 
     if (!as_water) assign_ts_coefficients();
     (as_water ? water_file : data_file) = path;
-    report(*this, "Finished loading " + path + ".");
+    report(*this, "Finished loading " + path + ".", 1.0);
     if (as_water && !water_records.empty()) {
         const std::size_t n = water_records.front().a.size();
         water_a.assign(n, 0.0);

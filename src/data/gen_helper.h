@@ -12,6 +12,9 @@ public:
     virtual ~GenHelper() = default;
     virtual void notice(const std::string&) {}
     virtual void progress(const std::string&) {}
+    // A progress text with the part of the work done, 0 to 1, where the
+    // whole is known; a helper without a use for the part shows the text.
+    virtual void progress_fraction(const std::string& text, double /*fraction*/) { progress(text); }
 };
 
 }  // namespace brinmar

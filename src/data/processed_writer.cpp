@@ -42,6 +42,23 @@ void HYP_Data::write_processed(const std::string& path, bool with_ctd, bool with
     write_processed_lines(path, {}, with_ctd, with_chl);
 }
 
+void HYP_Data::save_processed(const std::string& path, bool with_ctd, bool with_chl) {
+    // Copies left by an earlier save were corrected as the settings stood
+    // then; the estimate must read the records as they are corrected now.
+    corrected_records.clear();
+    if (with_chl) {
+        const std::size_t count = records.size();
+        constexpr std::size_t report_every = 1000;
+        for (std::size_t line = 0; line < count; ++line) {
+            corrected_records.push_back(correct_one_line(static_cast<int>(line)));
+            if (helper && (line % report_every == 0 || line + 1 == count))
+                helper->progress_fraction("Correcting line " + std::to_string(line),
+                                          static_cast<double>(line + 1) / static_cast<double>(count));
+        }
+    }
+    write_processed(path, with_ctd, with_chl);
+}
+
 void HYP_Data::write_processed_lines(const std::string& path, const std::vector<int>& lines, bool with_ctd,
                                      bool with_chl) {
     // Its values already carry the corrections its own header named; a new

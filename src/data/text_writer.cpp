@@ -181,6 +181,8 @@ void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corre
         text.clear();
     };
     hyp_data copy;
+    const double line_count = static_cast<double>(lines.size());
+    std::size_t written = 0;
     try {
         for (const int line : lines) {
             const auto l = static_cast<std::size_t>(line);
@@ -204,7 +206,7 @@ void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corre
             char digits[16];
             const auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
             status_text.append(digits, end);
-            if (helper) helper->progress(status_text);
+            if (helper) helper->progress_fraction(status_text, static_cast<double>(++written) / line_count);
         }
     } catch (...) {
         // The lines before a refused one stay in the file.

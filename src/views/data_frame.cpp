@@ -246,10 +246,6 @@ void TFr_Data::B_SaveSelectedClick() {
     const std::optional<std::string> path = dialog.run("save_selected");
     if (!path) return;
 
-    // The data set's writers read corrected copies from this list; it is
-    // appended to, not replaced.
-    for (std::size_t k = 0; k < data->records.size(); ++k)
-        data->corrected_records.push_back(data->correct_one_line(static_cast<int>(k)));
     data->write_selected(*path, selected);
 }
 

@@ -149,8 +149,7 @@ public:
     // "Remove All".
     void B_RemoveAllClick();
     // "Save Selected Range": asks for a file (proposing data_file without
-    // its last 4 characters followed by "_chunk.dat"), appends every record's
-    // corrected copy to the data set's corrected_records and writes the
+    // its last 4 characters followed by "_chunk.dat") and writes the
     // selected records with write_selected.
     void B_SaveSelectedClick();
     // "Save As Water File": switches the data set's temperature, salinity and

@@ -434,9 +434,11 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     tick_at(5);
     tick_at(6);
     tick_at(7);  // nothing new: nothing written twice
+    main.data->corrected_records.push_back(main.data->records[0]);
     session.B_StopClick();
 
     expect_stopped();
+    EXPECT_TRUE(main.data->corrected_records.empty()) << "no copy of every record, and none left from before";
     EXPECT_EQ(main.PostProcess.E_File.Text, path);
     EXPECT_EQ(main.acquisition.live_save_name, "");
     EXPECT_EQ(L_Progress.text(), "");

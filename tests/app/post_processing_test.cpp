@@ -327,17 +327,20 @@ TEST_F(PostProcessing, SaveProposesTheDataFileLessItsLastFourCharactersWithTheSt
     EXPECT_EQ(ui.save_dialog.file_name(), "_corrected_20100318140510.dat") << "the stamp is the moment of saving";
 }
 
-TEST_F(PostProcessing, SaveAppendsACorrectedCopyOfEveryRecordAndWritesTheProcessedFile) {
+TEST_F(PostProcessing, SaveWritesTheProcessedFileWithoutKeepingCorrectedCopies) {
     open_data_file(hyp_data_file());
     const auto records = main.data->records.size();
     const auto first = (dir() / "first.dat").string();
     const auto second = (dir() / "second.dat").string();
     ui.save_dialog.answers = {first, second};
 
+    // Only the chlorophyll estimate reads corrected copies, and Save writes
+    // none: a day's copies would cost as much memory again on every Save.
+    main.data->corrected_records.push_back(main.data->correct_one_line(0));
     commands.B_SavePostClick();
-    EXPECT_EQ(main.data->corrected_records.size(), records);
+    EXPECT_TRUE(main.data->corrected_records.empty()) << "a copy left from before";
     commands.B_SavePostClick();
-    EXPECT_EQ(main.data->corrected_records.size(), 2 * records) << "the list is not emptied first";
+    EXPECT_TRUE(main.data->corrected_records.empty());
 
     // What was written reads back as a processed file of the same records.
     HYP_Data reread;
@@ -725,19 +728,26 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
 
 TEST_F(PostProcessing, LongWorkShowsItsProgress) {
     open_data_file(hyp_data_file());
-    ASSERT_FALSE(ui.progress.steps.empty()) << "opening a data file";
-    EXPECT_LT(ui.progress.steps.back().fraction, 0.0) << "a text file's length in lines is not known";
+    ASSERT_GE(ui.progress.steps.size(), 2u) << "opening a data file";
+    // The part of the file read: the first line of 61 is some way in, the
+    // last at the end.
+    EXPECT_EQ(ui.progress.steps[0].text, "Reading line 0");
+    EXPECT_GT(ui.progress.steps[0].fraction, 0.0);
+    EXPECT_LT(ui.progress.steps[0].fraction, 1.0);
+    EXPECT_EQ(ui.progress.steps.end()[-2].text, "Reading line 60");
+    EXPECT_EQ(ui.progress.steps.end()[-2].fraction, 1.0);
+    EXPECT_EQ(ui.progress.steps.back().fraction, 1.0) << ui.progress.steps.back().text;
 
-    // Saving: the corrected copies first (61 records: lines 0 and 60, the
-    // first and the last), then the writer's lines.
+    // Saving: every line written of the 61.
     ui.progress.steps.clear();
     ui.save_dialog.answers.push_back((dir() / "saved.dat").string());
     commands.B_SavePostClick();
-    ASSERT_GE(ui.progress.steps.size(), 3u) << "saving";
-    EXPECT_EQ(ui.progress.steps[0].text, "Correcting line 0");
-    EXPECT_DOUBLE_EQ(ui.progress.steps[0].fraction, 1.0 / 61.0);
-    EXPECT_EQ(ui.progress.steps[1].text, "Correcting line 60");
-    EXPECT_EQ(ui.progress.steps[1].fraction, 1.0);
+    ASSERT_EQ(ui.progress.steps.size(), 1u + 61u + 1u) << "saving";
+    EXPECT_EQ(ui.progress.steps[0].text, "Writing headers...");
+    EXPECT_EQ(ui.progress.steps[1].text, "Writing line 0");
+    EXPECT_DOUBLE_EQ(ui.progress.steps[1].fraction, 1.0 / 61.0);
+    EXPECT_EQ(ui.progress.steps[61].text, "Writing line 60");
+    EXPECT_EQ(ui.progress.steps[61].fraction, 1.0);
     EXPECT_EQ(ui.progress.steps.back().text, "Finished writing output to " + (dir() / "saved.dat").string());
 
     ui.progress.steps.clear();

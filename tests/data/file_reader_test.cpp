@@ -1126,5 +1126,45 @@ TEST_F(FileReader, LoadsTenThousandRecordsOf83Channels) {
     EXPECT_EQ(r.progress[r.progress.size() - 2], "Reading line " + std::to_string(records - 1));
 }
 
+TEST_F(FileReader, ReadingReportsThePartOfTheFileRead) {
+    // Data lines of differing lengths: the part is the bytes read, not the
+    // lines. Each report follows the reading of its line.
+    constexpr int channels = 2;
+    constexpr int records = 2500;
+    std::string text = "Brinmar Release Candidate 1\n" + hyp_device_header;
+    for (int k = 0; k < channels; ++k)
+        text += "C" + std::to_string(400 + 4 * k) + "\tA" + std::to_string(401 + 4 * k) + "\t40\t0.5\t0.3\t\t0\t0\t\t0\t0\n";
+    text += bin_size_line + "Time(ms)\t\n";
+    std::vector<std::size_t> line_ends;  // bytes up to the end of each data line
+    for (int i = 0; i < records; ++i) {
+        text += std::to_string(i * 250) + "\t0.5\t0.25\t0.125\t0.0625\t12.5\t0\t3.25\t\n";
+        line_ends.push_back(text.size());
+    }
+    const double file_bytes = static_cast<double>(text.size());
+
+    reports r;
+    auto d = reporting_data_set(r);
+    const std::string file = write("parts.dat", text);
+    d->load_file(file, false);
+    ASSERT_EQ(d->records.size(), static_cast<std::size_t>(records));
+    ASSERT_EQ(r.fractions.size(), r.progress.size());
+    struct expected_report {
+        std::string text;
+        double fraction;
+    };
+    const std::vector<expected_report> expected = {
+        {"Reading line 0", static_cast<double>(line_ends[0]) / file_bytes},
+        {"Reading line 1000", static_cast<double>(line_ends[1000]) / file_bytes},
+        {"Reading line 2000", static_cast<double>(line_ends[2000]) / file_bytes},
+        {"Reading line 2499", 1.0},
+        {"Finished loading " + file + ".", 1.0},
+    };
+    ASSERT_EQ(r.progress.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(r.progress[k], expected[k].text);
+        EXPECT_DOUBLE_EQ(r.fractions[k], expected[k].fraction) << expected[k].text;
+    }
+}
+
 }  // namespace
 }  // namespace brinmar

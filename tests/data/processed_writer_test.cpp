@@ -346,6 +346,90 @@ TEST_F(ProcessedWriter, ReportsProgress) {
     EXPECT_EQ(d.status_text, "Finished writing output to " + path("out.txt"));
 }
 
+TEST_F(ProcessedWriter, EachLineReportsThePartWritten) {
+    std::vector<std::string> progress;
+    std::vector<double> fractions;
+    HYP_Data d(std::make_unique<testing::recording_helper>(progress, &fractions));
+    d.kind = HYP_Data::hyp_kind;
+    d.a_wl = d.c_wl = {412.0};
+    d.assign_ts_coefficients();
+    d.records = {record(0, {0.1}, {0.2}), record(250, {0.1}, {0.2}), record(500, {0.1}, {0.2}),
+                 record(750, {0.1}, {0.2})};
+    d.write_processed(path("out.txt"), false, false);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Writing headers...", "Writing line 0", "Writing line 1",
+                                                  "Writing line 2", "Writing line 3",
+                                                  "Finished writing output to " + path("out.txt")}));
+    // Lines written of four; the header and the end say no part.
+    EXPECT_EQ(fractions, (std::vector<double>{-1.0, 0.25, 0.5, 0.75, 1.0, -1.0}));
+
+    // The listed lines only: the part is of the list.
+    progress.clear();
+    fractions.clear();
+    d.write_selected(path("some.txt"), {1, 3});
+    EXPECT_EQ(fractions, (std::vector<double>{0.5, 1.0, -1.0}));
+}
+
+// One record at wavelengths whose nearest to 650, 676 and 715 nm are
+// channels 1, 2 and 3; the chlorophyll estimate (a(676) - a(650)) / c(650)
+// is 0.5 / 2 = 0.25 as stored. The blank (taken at the factory temperature,
+// so that no temperature term joins it) lowers a(650) by 0.125, a(676) by
+// 0.25 and c(650) by 1: (0.5 - 0.125) / 1 = 0.375 with the blank applied.
+HYP_Data chlorophyll_cast() {
+    HYP_Data d = testing::data_set_with({412.0, 650.0, 676.0, 715.0});
+    d.data_file = "cast9.dat";
+    d.factory_temp = 20.0;
+    d.records = {record(0, {0.6, 0.25, 0.75, 0.0}, {1.0, 2.0, 3.0, 4.0})};
+    d.water_loaded = true;
+    d.water_file = "blank.wcf";
+    d.water_a = {0.0, 0.125, 0.25, 0.0};
+    d.water_c = {0.0, 1.0, 0.0, 0.0};
+    d.water_temp = 20.0;
+    return d;
+}
+
+// The estimate, the last value of the file's last line.
+std::string chlorophyll_written(const std::string& file) {
+    const std::vector<std::string> lines = lines_of(file_text(file));
+    const std::string& last = lines.back();
+    const std::size_t end = last.size() - 1;  // the line ends in a tab
+    return last.substr(last.rfind('\t', end - 1) + 1, end - last.rfind('\t', end - 1) - 1);
+}
+
+TEST_F(ProcessedWriter, SaveWithChlorophyllEstimatesFromTheRecordsAsCorrectedNow) {
+    HYP_Data d = chlorophyll_cast();
+    d.save_processed(path("first.dat"), true, true);
+    EXPECT_EQ(chlorophyll_written(path("first.dat")), "0.25");
+    EXPECT_EQ(d.corrected_records.size(), 1u);
+
+    d.do_water = true;
+    d.save_processed(path("second.dat"), true, true);
+    EXPECT_EQ(chlorophyll_written(path("second.dat")), "0.375") << "the copy made for the first save is stale";
+    EXPECT_EQ(d.corrected_records.size(), 1u) << "replaced, not appended";
+
+    // A save without the estimate reads no copy and keeps none.
+    d.save_processed(path("third.dat"), true, false);
+    EXPECT_TRUE(d.corrected_records.empty());
+    EXPECT_EQ(lines_of(file_text(path("third.dat"))).back(), "0\t1\t1\t3\t4\t0.6\t0.125\t0.5\t0\t");
+}
+
+TEST_F(ProcessedWriter, SaveWithChlorophyllReportsTheCorrectedCopies) {
+    std::vector<std::string> progress;
+    std::vector<double> fractions;
+    HYP_Data d(std::make_unique<testing::recording_helper>(progress, &fractions));
+    d.kind = HYP_Data::hyp_kind;
+    d.a_wl = d.c_wl = {650.0, 676.0, 715.0};
+    d.assign_ts_coefficients();
+    // Reported on the first, every thousandth and the last.
+    for (int i = 0; i < 2001; ++i) d.records.push_back(record(250.0 * i, {0.1, 0.2, 0.0}, {1, 1, 1}));
+    d.save_processed(path("out.txt"), false, true);
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(progress.begin(), progress.begin() + 4),
+              (std::vector<std::string>{"Correcting line 0", "Correcting line 1000", "Correcting line 2000",
+                                        "Writing headers..."}));
+    EXPECT_EQ(std::vector<double>(fractions.begin(), fractions.begin() + 3),
+              (std::vector<double>{1.0 / 2001.0, 1001.0 / 2001.0, 1.0}));
+}
+
 TEST_F(ProcessedWriter, Refusals) {
     struct {
         const char* name;

@@ -21,13 +21,18 @@ namespace brinmar::testing {
 struct reports {
     std::vector<std::string> notices;
     std::vector<std::string> progress;
+    std::vector<double> fractions;  // one per progress text; -1 where none came with it
 };
 
 class reporting_helper : public GenHelper {
 public:
     explicit reporting_helper(reports& to) : to_(to) {}
     void notice(const std::string& text) override { to_.notices.push_back(text); }
-    void progress(const std::string& text) override { to_.progress.push_back(text); }
+    void progress(const std::string& text) override { progress_fraction(text, -1.0); }
+    void progress_fraction(const std::string& text, double fraction) override {
+        to_.progress.push_back(text);
+        to_.fractions.push_back(fraction);
+    }
 
 private:
     reports& to_;

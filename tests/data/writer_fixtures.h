@@ -84,14 +84,22 @@ private:
     std::locale previous_;
 };
 
-// Keeps every progress text the data set reports.
+// Keeps every progress text the data set reports and, when given a list
+// for them, the part done that came with each (-1 with a text alone).
 class recording_helper : public GenHelper {
 public:
-    explicit recording_helper(std::vector<std::string>& progress) : progress_(progress) {}
-    void progress(const std::string& text) override { progress_.push_back(text); }
+    explicit recording_helper(std::vector<std::string>& progress, std::vector<double>* fractions = nullptr)
+        : progress_(progress), fractions_(fractions) {}
+    void progress(const std::string& text) override { progress_fraction_of(text, -1.0); }
+    void progress_fraction(const std::string& text, double fraction) override { progress_fraction_of(text, fraction); }
 
 private:
+    void progress_fraction_of(const std::string& text, double fraction) {
+        progress_.push_back(text);
+        if (fractions_) fractions_->push_back(fraction);
+    }
     std::vector<std::string>& progress_;
+    std::vector<double>* fractions_;
 };
 
 }  // namespace brinmar::testing

@@ -351,8 +351,8 @@ TEST_F(SelectedData, SaveSelectedRangeWritesEachRecordOnce) {
                                                     "25000.25\t1000\t1001\t1002\t100\t101\t102\t",
                                                     "25250.25\t1010\t1011\t1012\t101\t102\t103\t"}));
     EXPECT_EQ(written.end()[-4].rfind("Time(ms)", 0), 0u) << "the line before the data is the column titles";
-    // Every record's corrected copy was appended.
-    EXPECT_EQ(data.corrected_records.size(), static_cast<std::size_t>(record_count));
+    // The file has no chlorophyll column: no corrected copy is made for it.
+    EXPECT_TRUE(data.corrected_records.empty());
 }
 
 TEST_F(SelectedData, SaveSelectedRangeCancelledWritesNothing) {

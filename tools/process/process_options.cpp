@@ -255,11 +255,7 @@ std::size_t process_streamed(const process_options& o, const std::string& input,
     return records;
 }
 
-void write_corrected(HYP_Data& data, const std::string& path) {
-    for (std::size_t i = 0; i < data.records.size(); ++i)
-        data.corrected_records.push_back(data.correct_one_line(static_cast<int>(i)));
-    data.write_processed(path, true, false);
-}
+void write_corrected(HYP_Data& data, const std::string& path) { data.save_processed(path, true, false); }
 
 namespace {
 

@@ -71,8 +71,8 @@ bool can_stream(const process_options& options);
 std::size_t process_streamed(const process_options& options, const std::string& input, HYP_Data& data,
                              const std::string& path);
 
-// What the tab's Save does: every record corrected into corrected_records,
-// then the processed file with CTD columns when a CTD file is merged.
+// What the tab's Save does: the processed file of every record corrected,
+// with CTD columns when a CTD file is merged.
 void write_corrected(HYP_Data& data, const std::string& path);
 
 // The NetCDF file of the data set: corrected as write_corrected writes it,
