@@ -14,9 +14,12 @@ double* record_store::grow(double time, std::size_t channels, decoder_check chec
         s.block_records = block_memory_bytes / (sizeof(double) * s.stride);
     }
     if (s.size == s.blocks.size() * s.block_records) s.blocks.push_back(make_memory_block<double>());
-    double* r = s.slot(s.size);
+    // The last block's place without slot()'s division: a nine-channel meter
+    // appends millions of records a second.
+    double* r = s.blocks.back().get() + (s.size - (s.blocks.size() - 1) * s.block_records) * s.stride;
+    if (s.size == s.checks.size() * storage::checks_per_block) s.checks.push_back(make_memory_block<decoder_check>());
+    s.check_slot(s.size) = check;
     ++s.size;
-    s.checks.push_back(check);
     r[0] = time;
     return r + 1;
 }
@@ -66,7 +69,6 @@ void record_store::pop_back() {
     assert(!empty());
     storage& s = *s_;
     s.odd.erase(s.size - 1);
-    s.checks.pop_back();
     --s.size;
 }
 
@@ -75,10 +77,10 @@ void record_store::clear() {
     // The first block stays for the records that follow: a store emptied
     // over and over (streaming a capture) then costs no new memory.
     if (s.blocks.size() > 1) s.blocks.resize(1);
+    if (s.checks.size() > 1) s.checks.resize(1);
     s.size = 0;
     s.channels = 0;
     s.odd.clear();
-    s.checks.clear();
 }
 
 }  // namespace brinmar

@@ -182,7 +182,7 @@ public:
 
     // The decoder's check of record i (a record pushed without one: the
     // default, nothing known and nothing lost).
-    const decoder_check& check(std::size_t i) const { return s_->checks[i]; }
+    const decoder_check& check(std::size_t i) const { return s_->check_slot(i); }
 
     // From now on this store holds the records of `other`: what either
     // appends or clears, both hold. What this store held before is let go.
@@ -192,7 +192,9 @@ public:
 private:
     struct storage {
         std::vector<memory_block<double>> blocks;
-        std::vector<decoder_check> checks;  // one per record
+        // One per record, in blocks as the records are: a vector of a day's
+        // checks would copy them all each time it doubled.
+        std::vector<memory_block<decoder_check>> checks;
         std::size_t size = 0;
         std::size_t channels = 0;
         std::size_t stride = 1;         // doubles per record: time, a, c
@@ -202,10 +204,14 @@ private:
         double* slot(std::size_t i) const {
             return blocks[i / block_records].get() + (i % block_records) * stride;
         }
+        static constexpr std::size_t checks_per_block = block_memory_bytes / sizeof(decoder_check);
+        decoder_check& check_slot(std::size_t i) const {
+            return checks[i / checks_per_block][i % checks_per_block];
+        }
     };
     void copy_of(const record_store& other) {
         assign(other.begin(), other.end());
-        s_->checks = other.s_->checks;
+        for (std::size_t i = 0; i < size(); ++i) s_->check_slot(i) = other.check(i);
     }
     // The record's place in the blocks, taken at the end.
     double* grow(double time, std::size_t channels, decoder_check check = {});
