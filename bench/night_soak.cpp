@@ -254,7 +254,7 @@ bool matches_at(const std::string& path, const std::string& reference, std::uint
 }
 
 void print_tally(const char* what, const tally& t) {
-    std::printf("%s: %zu records, duplicated %zu, missing %zu, not sent by the meter %zu, values differing %zu, out "
+    std::printf("%s: %zu records, duplicated %zu, missing %zu, unknown to the truth %zu, values differing %zu, out "
                 "of order %zu\n",
                 what, t.saved, t.duplicated, t.missing, t.unknown, t.values_differ, t.out_of_order);
 }

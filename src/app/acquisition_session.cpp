@@ -309,8 +309,14 @@ void acquisition_session::Timer1Timer() {
     auto& data = *main_.data;
     auto& reader = *main_.reader;
 
-    if (ui_.schedule && ui_.schedule->schedule_due())
+    if (ui_.schedule && ui_.schedule->schedule_due()) {
+        const std::string unsaved = append_before_release();
         scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, window_.clock);
+        if (!unsaved.empty()) {
+            saving_failed(now, unsaved);
+            return;
+        }
+    }
 
     try {
         reader.poll();
@@ -530,6 +536,20 @@ void acquisition_session::save_continuously(std::time_t now) {
         save_problem_.clear();
         if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
     }
+}
+
+std::string acquisition_session::append_before_release() {
+    auto& data = *main_.data;
+    // The records of the tick that chose the file, or of the one that took
+    // a returning port up again, are not appended before the next tick;
+    // released first, they would never reach the file.
+    if (main_.live_save_name.empty() || !save_problem_.empty() || !data.cont_stream.is_open()) return {};
+    try {
+        data.append_cont_saving();
+    } catch (const failure& e) {
+        return e.what();
+    }
+    return {};
 }
 
 void acquisition_session::saving_failed(std::time_t now, const std::string& reason) {
