@@ -15,7 +15,7 @@
 // gone, opening it fails until it is plugged in again): one of 41 s at 27% of
 // the night, and one at the first scheduled save after 60% of it, timed so
 // that the meter, warming up after its return, sends its first record in the
-// last ticks before that save. Records due while the port is gone or the
+// last tick before that save. Records due while the port is gone or the
 // meter silent are not sent.
 //
 // Afterwards every record sent that no fault destroyed must be, with the
@@ -23,12 +23,15 @@
 // exactly once in the scheduled files together with the records still held
 // after the last scheduled save; the raw spool must equal, byte for byte,
 // what the link delivered, and the scheduled raw captures one after the
-// other must be its beginning. No box may appear. Each simulated hour
-// prints the median time of the ticks that brought a record (the tick and
-// the drawing it queued) and the resident memory at its end. The last line:
+// other must be its beginning. No message box may appear, each hang-up must
+// be said by the tick that finds it, and the acquisition must be running at
+// the end. Each simulated hour prints the median time of the ticks that
+// brought a record (the tick and the drawing it queued) and the resident
+// memory at its end. The last line:
 //   fault_soak: sent N, destroyed D, saved S, duplicated X, missing Y
-// (S: records in the continuous file). Exits non-zero when X or Y is not 0,
-// a value differs, a box appeared or a byte comparison fails.
+// (D: records whose bytes the faults spoiled, or that were on the line when
+// it hung up; S: records in the continuous file). Exits non-zero when X or Y
+// is not 0 or any other check fails.
 
 #include <QApplication>
 #include <QLabel>
@@ -360,7 +363,7 @@ int main(int argc, char** argv) {
     std::int64_t first_after_warm_up = -1;
     bool first_hung_up = false, second_hung_up = false;
     std::int64_t second_hang_up_at = -1;
-    int hang_ups = 0;
+    int hang_ups = 0, hang_ups_seen = 0, hang_ups_said_at_once = 0;
 
     struct stretch_figures {
         std::vector<double> wall, cpu;
@@ -406,6 +409,8 @@ int main(int argc, char** argv) {
             replug_at = -1;
         }
 
+        const bool hung_up_now = hang_ups != hang_ups_seen;
+        hang_ups_seen = hang_ups;
         bool brought = false;
         while (next.due_seconds * 1000 <= static_cast<double>(t)) {
             const auto due = static_cast<std::int64_t>(next.due_seconds * 1000);
@@ -430,6 +435,8 @@ int main(int argc, char** argv) {
         QApplication::sendPostedEvents();
         QApplication::processEvents();
         QApplication::processEvents();
+        // The tick that finds the port gone says so.
+        if (hung_up_now && main.acq_state == acquisition_session::acq_port_gone) ++hang_ups_said_at_once;
         auto& now = stretches.back();
         if (brought) {
             now.wall.push_back(std::chrono::duration<double, std::milli>(steady::now() - started).count());
@@ -504,11 +511,13 @@ int main(int argc, char** argv) {
     }
 
     const tally c = continuous.result(), s = scheduled.result();
+    const bool running_at_end = state_at_end == acquisition_session::acq_running;
     std::printf("meter: %llu records sent, %llu destroyed by faults (%zu of them with the line at a hang-up), %llu "
-                "not sent (silences, port gone); %d hang-ups, %d continuous-save dialogs; at the end %s, state %d\n",
+                "not sent (silences, port gone); %d hang-ups, %d said by the tick that found them; %d "
+                "continuous-save dialog(s); at the end \"%s\", %s\n",
                 static_cast<unsigned long long>(sent), static_cast<unsigned long long>(destroyed), lost_on_line.size(),
-                static_cast<unsigned long long>(not_sent), hang_ups, save_dialogs, disconnections.c_str(),
-                state_at_end);
+                static_cast<unsigned long long>(not_sent), hang_ups, hang_ups_said_at_once, save_dialogs,
+                disconnections.c_str(), running_at_end ? "running" : "NOT RUNNING");
     print_tally("continuous file", c);
     std::printf("scheduled: %zu processed files, %zu raw captures, then %zu records held\n", dat_files.size(),
                 bin_files.size(), main.reader->records.size());
@@ -536,7 +545,8 @@ int main(int argc, char** argv) {
                 missing);
     const bool good = duplicated == 0 && missing == 0 && c.unknown + s.unknown == 0 &&
                       c.values_differ + s.values_differ == 0 && c.out_of_order + s.out_of_order == 0 && spool_same &&
-                      captures_same && boxes.empty() && hang_ups == 2;
+                      captures_same && boxes.empty() && hang_ups == 2 && hang_ups_said_at_once == 2 &&
+                      running_at_end && save_dialogs == 1;
     if (!keep) fs::remove_all(folder);
     return good ? 0 : 1;
 }
