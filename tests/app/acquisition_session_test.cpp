@@ -798,17 +798,13 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
 class AcquisitionSessionSaveDue : public AcquisitionSession {
 protected:
     // The schedule saves at the tick at `seconds` into the scratch directory,
-    // and is set no more after it; the processed file it wrote.
-    std::string save_due_at(std::time_t seconds) {
+    // and is set no more after it.
+    void save_due_at(std::time_t seconds) {
         schedule.E_Folder = scratch.path("");
         schedule.schedule_active = true;
         schedule.next_save_time = t0 + seconds - 1;
         tick_at(seconds);
         schedule.schedule_active = false;
-        std::tm local{};
-        const std::time_t at = t0 + seconds;
-        gmtime_r(&at, &local);
-        return scratch.path("hyp477_" + date_time_stamp(local) + ".dat");
     }
 };
 
@@ -816,7 +812,8 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
     const std::string path = scratch.path("live.dat");
     start_and_run(path);  // 1000 and 2000 decoded, the file holding its header
     send(4000);
-    const std::string sample = save_due_at(4);
+    save_due_at(4);
+    const std::string sample = scratch.path("hyp477_20261203011343.dat");  // t0 + 4 s
     tick_at(5);
     session.B_StopClick();
 
@@ -841,7 +838,8 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
     tick_at(9);
     ASSERT_EQ(main.acq_state, acquisition_session::acq_running);
     ASSERT_EQ(main.reader->records.size(), 4u) << "4000 decoded";
-    const std::string sample = save_due_at(10);
+    save_due_at(10);
+    const std::string sample = scratch.path("hyp477_20261203011349.dat");  // t0 + 10 s
     for (std::time_t s = 11; s <= 13; ++s) tick_at(s);
     session.B_StopClick();
 
