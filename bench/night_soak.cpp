@@ -367,6 +367,7 @@ int main(int argc, char** argv) {
 
     struct stretch_figures {
         std::vector<double> wall, cpu;
+        std::vector<double> saving_wall;  // the ticks that ran a scheduled save
         double resident_end = 0;
         std::uint64_t sent_end = 0;  // records sent by its end
     };
@@ -429,27 +430,35 @@ int main(int argc, char** argv) {
             next = generator->next();
         }
 
+        const std::time_t save_due_before = schedule.next_save_time;
         const auto started = steady::now();
         const double cpu_started = thread_cpu_ms();
         form.run([&main] { main.Timer1Timer(); });
         QApplication::sendPostedEvents();
         QApplication::processEvents();
         QApplication::processEvents();
+        const double took = std::chrono::duration<double, std::milli>(steady::now() - started).count();
+        const double took_cpu = thread_cpu_ms() - cpu_started;
         // The tick that finds the port gone says so.
         if (hung_up_now && main.acq_state == acquisition_session::acq_port_gone) ++hang_ups_said_at_once;
         auto& now = stretches.back();
-        if (brought) {
-            now.wall.push_back(std::chrono::duration<double, std::milli>(steady::now() - started).count());
-            now.cpu.push_back(thread_cpu_ms() - cpu_started);
+        if (schedule.next_save_time != save_due_before) {
+            now.saving_wall.push_back(took);
+        } else if (brought) {
+            now.wall.push_back(took);
+            now.cpu.push_back(took_cpu);
         }
         if (t % stretch_ms == 0 && t > 0 && t <= night_ms) {
             now.resident_end = resident_bytes();
             now.sent_end = sent_so_far;
             std::printf("%s %2zu: %6zu ticks with a record, median %6.2f ms (processor %6.2f ms), worst %7.2f ms; "
-                        "resident %6.1f MB, %zu records held\n",
+                        "%zu scheduled save(s), worst tick %7.1f ms; resident %6.1f MB, %zu records held\n",
                         stretch_ms == 3600 * 1000 ? "hour" : "part", stretches.size(), now.wall.size(),
                         median(now.wall), median(now.cpu),
                         now.wall.empty() ? 0.0 : *std::max_element(now.wall.begin(), now.wall.end()),
+                        now.saving_wall.size(),
+                        now.saving_wall.empty() ? 0.0
+                                                : *std::max_element(now.saving_wall.begin(), now.saving_wall.end()),
                         now.resident_end / 1048576.0, main.reader->records.size());
             std::fflush(stdout);
             stretches.emplace_back();
