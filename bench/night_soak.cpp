@@ -365,14 +365,34 @@ int main(int argc, char** argv) {
     std::int64_t second_hang_up_at = -1;
     int hang_ups = 0, hang_ups_seen = 0, hang_ups_said_at_once = 0;
 
-    struct stretch_figures {
-        std::vector<double> wall, cpu;
-        std::vector<double> saving_wall;  // the ticks that ran a scheduled save
-        double resident_end = 0;
-        std::uint64_t sent_end = 0;  // records sent by its end
+    // The tick times of the stretch under way, in room reserved once, so that
+    // the soak's own figures do not add to the memory it measures.
+    std::vector<double> wall, cpu, saving_wall;
+    wall.reserve(static_cast<std::size_t>(stretch_ms / 100) + 1);
+    cpu.reserve(wall.capacity());
+    saving_wall.reserve(wall.capacity());
+    struct stretch_summary {
+        double wall_median, cpu_median, resident_end;
+        std::uint64_t sent_end;  // records sent by its end
     };
-    std::vector<stretch_figures> stretches(1);
+    std::vector<stretch_summary> stretches;
+    stretches.reserve(1000);
     std::uint64_t sent_so_far = 0;
+    const char* const stretch_name = stretch_ms == 3600 * 1000 ? "hour" : "part";
+    const auto close_stretch = [&] {
+        const stretch_summary done{median(wall), median(cpu), resident_bytes(), sent_so_far};
+        std::printf("%s %2zu: %6zu ticks with a record, median %6.2f ms (processor %6.2f ms), worst %7.2f ms; "
+                    "%zu scheduled save(s), worst tick %7.1f ms; resident %6.1f MB, %zu records held\n",
+                    stretch_name, stretches.size() + 1, wall.size(), done.wall_median, done.cpu_median,
+                    wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end()), saving_wall.size(),
+                    saving_wall.empty() ? 0.0 : *std::max_element(saving_wall.begin(), saving_wall.end()),
+                    done.resident_end / 1048576.0, main.reader->records.size());
+        std::fflush(stdout);
+        stretches.push_back(done);
+        wall.clear();
+        cpu.clear();
+        saving_wall.clear();
+    };
     const double resident_at_start = resident_bytes();
 
     const auto tick = [&] {
@@ -441,40 +461,21 @@ int main(int argc, char** argv) {
         const double took_cpu = thread_cpu_ms() - cpu_started;
         // The tick that finds the port gone says so.
         if (hung_up_now && main.acq_state == acquisition_session::acq_port_gone) ++hang_ups_said_at_once;
-        auto& now = stretches.back();
         if (schedule.next_save_time != save_due_before) {
-            now.saving_wall.push_back(took);
+            saving_wall.push_back(took);
         } else if (brought) {
-            now.wall.push_back(took);
-            now.cpu.push_back(took_cpu);
+            wall.push_back(took);
+            cpu.push_back(took_cpu);
         }
-        if (t % stretch_ms == 0 && t > 0 && t <= night_ms) {
-            now.resident_end = resident_bytes();
-            now.sent_end = sent_so_far;
-            std::printf("%s %2zu: %6zu ticks with a record, median %6.2f ms (processor %6.2f ms), worst %7.2f ms; "
-                        "%zu scheduled save(s), worst tick %7.1f ms; resident %6.1f MB, %zu records held\n",
-                        stretch_ms == 3600 * 1000 ? "hour" : "part", stretches.size(), now.wall.size(),
-                        median(now.wall), median(now.cpu),
-                        now.wall.empty() ? 0.0 : *std::max_element(now.wall.begin(), now.wall.end()),
-                        now.saving_wall.size(),
-                        now.saving_wall.empty() ? 0.0
-                                                : *std::max_element(now.saving_wall.begin(), now.saving_wall.end()),
-                        now.resident_end / 1048576.0, main.reader->records.size());
-            std::fflush(stdout);
-            stretches.emplace_back();
-        }
+        if (t % stretch_ms == 0 && t > 0 && t <= night_ms) close_stretch();
         return t;
     };
 
     while (tick() < night_ms) {
     }
+    if (!wall.empty()) close_stretch();
     // What is still on the line is read before Stop.
     for (int i = 0; i < 10; ++i) tick();
-    if (stretches.size() > 1 && stretches.back().resident_end == 0) stretches.pop_back();
-    if (stretches.back().resident_end == 0) {
-        stretches.back().resident_end = resident_bytes();
-        stretches.back().sent_end = sent_so_far;
-    }
 
     const int state_at_end = main.acq_state;
     const std::string disconnections = form.RealTime->L_Disconnections->text().toStdString();
@@ -541,9 +542,8 @@ int main(int argc, char** argv) {
     const auto& last = stretches.back();
     std::printf("flatness: tick median, last %s over first, %.2f (processor time %.2f); resident %.1f MB at Start, "
                 "%.1f MB after the first %s, %.1f MB at the end: %+.0f bytes per record sent since\n",
-                stretch_ms == 3600 * 1000 ? "hour" : "part", median(last.wall) / median(first.wall),
-                median(last.cpu) / median(first.cpu), resident_at_start / 1048576.0,
-                first.resident_end / 1048576.0, stretch_ms == 3600 * 1000 ? "hour" : "part",
+                stretch_name, last.wall_median / first.wall_median, last.cpu_median / first.cpu_median,
+                resident_at_start / 1048576.0, first.resident_end / 1048576.0, stretch_name,
                 last.resident_end / 1048576.0,
                 (last.resident_end - first.resident_end) /
                     std::max(1.0, static_cast<double>(last.sent_end - first.sent_end)));
