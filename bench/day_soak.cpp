@@ -39,6 +39,7 @@
 #include "instrument/devfile.h"
 #include "instrument/serial_link.h"
 #include "sim/meter_generator.h"
+#include "soak_support.h"
 #include "ui/clock.h"
 #include "qt/windows/main_window/main_form.h"
 #include "qt/program/program.h"
@@ -46,23 +47,8 @@
 
 namespace {
 
+using namespace brinmar::soak;
 using steady = std::chrono::steady_clock;
-
-// Seconds that advance only when the soak says so.
-class soak_clock : public brinmar::ui::clock {
-public:
-    std::time_t now() const override { return start_ + static_cast<std::time_t>(elapsed_ms_ / 1000); }
-    std::tm local_time(std::time_t t) const override {
-        std::tm out{};
-        gmtime_r(&t, &out);
-        return out;
-    }
-    void advance_ms(std::int64_t ms) { elapsed_ms_ += ms; }
-
-private:
-    std::time_t start_ = 1700000000;
-    std::int64_t elapsed_ms_ = 0;
-};
 
 // The bytes the meter has sent and the program not yet read.
 struct line_buffer {
@@ -92,25 +78,10 @@ private:
     line_buffer& line_;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Resident memory in bytes, from /proc.
-double resident_bytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) * 1024.0;
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    draw_offscreen_without_display();
     std::size_t records = 345600;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "brinmar_day_soak";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -169,11 +140,6 @@ int main(int argc, char** argv) {
     // a machine shared with other work the wall clock also counts waiting).
     struct took_ms {
         double wall, cpu;
-    };
-    const auto thread_cpu_ms = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
     const auto tick = [&] {
         clock.advance_ms(100);

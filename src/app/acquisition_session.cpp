@@ -300,8 +300,14 @@ void acquisition_session::Timer1Timer() {
     auto& data = *main_.data;
     auto& reader = *main_.reader;
 
-    if (ui_.schedule && ui_.schedule->schedule_due())
+    if (ui_.schedule && ui_.schedule->schedule_due()) {
+        const std::string unsaved = append_before_release();
         scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, window_.clock);
+        if (!unsaved.empty()) {
+            saving_failed(now, unsaved);
+            return;
+        }
+    }
 
     try {
         reader.poll();
@@ -521,6 +527,20 @@ void acquisition_session::save_continuously(std::time_t now) {
         acq_.save_problem.clear();
         if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
     }
+}
+
+std::string acquisition_session::append_before_release() {
+    auto& data = *main_.data;
+    // The records of the tick that chose the file, or of the one that took
+    // a returning port up again, are not appended before the next tick;
+    // released first, they would never reach the file.
+    if (acq_.live_save_name.empty() || !acq_.save_problem.empty() || !data.cont_stream.is_open()) return {};
+    try {
+        data.append_cont_saving();
+    } catch (const failure& e) {
+        return e.what();
+    }
+    return {};
 }
 
 void acquisition_session::saving_failed(std::time_t now, const std::string& reason) {

@@ -116,6 +116,9 @@ public:
     // save_retry_interval_s the file is taken up again where its last whole
     // record ends (or written anew when it is gone). The records stay in
     // memory meanwhile, so the save commands still save them all.
+    //
+    // A scheduled save that is due runs first; the continuous file gets
+    // every record it lacks before the save lets go of them.
     void Timer1Timer();
     // The program ends (Exit or the close box of the window holding this
     // session): the timer stops, so that no tick touches the closed port,
@@ -177,6 +180,9 @@ private:
     // again when saving has failed; never throws.
     void save_continuously(std::time_t now);
     void saving_failed(std::time_t now, const std::string& reason);
+    // A scheduled save lets go of the records it writes: the continuous
+    // file first gets those it lacks. The failure's text, or empty.
+    std::string append_before_release();
     // Copies the reader's records into the data set with every correction
     // off, as the device file's calibration left them, and unticks the
     // preview boxes, which would otherwise claim corrections no longer shown.

@@ -794,6 +794,62 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 50000, 51000, 52000, 90000, 91000}));
 }
 
+// A scheduled save lets go of the records it writes; one due on the tick
+// after records were decoded but before continuous saving appended them must
+// leave them in the continuous file all the same.
+class AcquisitionSessionSaveDue : public AcquisitionSession {
+protected:
+    // The schedule saves at the tick at `seconds` into the scratch directory,
+    // and is set no more after it.
+    void save_due_at(std::time_t seconds) {
+        schedule.E_Folder = scratch.path("");
+        schedule.schedule_active = true;
+        schedule.next_save_time = t0 + seconds - 1;
+        tick_at(seconds);
+        schedule.schedule_active = false;
+    }
+};
+
+TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
+    const std::string path = scratch.path("live.dat");
+    start_and_run(path);  // 1000 and 2000 decoded, the file holding its header
+    send(4000);
+    save_due_at(4);
+    const std::string sample = scratch.path("hyp477_20261203011343.dat");  // t0 + 4 s
+    tick_at(5);
+    session.B_StopClick();
+
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000}));
+    EXPECT_EQ(times_in(sample), (std::vector<double>{1000, 2000}));
+    EXPECT_TRUE(boxes.showings.empty());
+}
+
+// Record 4000 waits in the reader while the port is away; the returning
+// meter's first registration completes it, and its checks pass at once.
+TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
+    const std::string path = scratch.path("live.dat");
+    start_and_run(path);
+    send(4000);
+    tick_at(4);
+    link.gone = true;
+    tick_at(5);
+    ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
+    tick_at(8);  // opened again
+    send(50000);
+    send(51000);
+    tick_at(9);
+    ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
+    ASSERT_EQ(main.reader->records.size(), 4u) << "4000 decoded";
+    save_due_at(10);
+    const std::string sample = scratch.path("hyp477_20261203011349.dat");  // t0 + 10 s
+    for (std::time_t s = 11; s <= 13; ++s) tick_at(s);
+    session.B_StopClick();
+
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 50000, 51000}));
+    EXPECT_EQ(times_in(sample), (std::vector<double>{1000, 2000, 3000, 4000}));
+    EXPECT_TRUE(boxes.showings.empty());
+}
+
 TEST_F(AcquisitionSession, PortGoneBeforeTheMeterWasCheckedStartsTheChecksOver) {
     session.B_StartClick();
     link.gone = true;
