@@ -273,7 +273,9 @@ void acquisition_session::B_StopClick() {
         // The records decoded since the last tick, the final one among them,
         // belong in the file too, unless saving has already stopped and said
         // so: the records stay in memory for the save commands.
-        if (acq_.save_problem.empty()) {
+        // A port that went away closed the file holding everything received
+        // before the gap; what a returning port brought was never checked.
+        if (acq_.save_problem.empty() && main_.data->cont_stream.is_open()) {
             try {
                 main_.data->append_cont_saving();
             } catch (const failure& e) {
@@ -567,6 +569,14 @@ void acquisition_session::port_went_away(std::time_t now) {
     auto& data = *main_.data;
     int& state = acq_.acq_state;
     // What arrived before the port went is saved, and the file left whole.
+    // The record being collected ends here: bytes after the gap are not its
+    // rest.
+    try {
+        main_.reader->finish_input();
+    } catch (const std::exception&) {
+        // Bad bytes are the reader's to count.
+    }
+    mirror_reader_records();
     std::string save_failure;
     if (!acq_.live_save_name.empty() && acq_.save_problem.empty() && data.cont_stream.is_open()) {
         try {

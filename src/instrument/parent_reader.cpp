@@ -53,6 +53,15 @@ void parent_reader::open_link(const serial_port_name& port) {
 }
 
 void parent_reader::reopen_link(const serial_port_name& port) {
+    // Bytes after the gap are not the rest of the record before it: that
+    // record ends here, whole or lost, and what comes is searched afresh.
+    // Completed by the other side's bytes, its header would also answer the
+    // checks for a meter that may not be the one plugged in now.
+    try {
+        finish_input();
+    } catch (const failure&) {
+        // Bad bytes are the reader's to count.
+    }
     if (serial_port) {
         try {
             serial_port->close();

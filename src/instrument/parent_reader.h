@@ -43,8 +43,9 @@ public:
     // Opens the link of the last start again, on the same port, after it
     // went away: everything received and decoded stays, and device_serial
     // goes back to -1 so that the next record header is checked as at a
-    // start. The record or frame cut by the gap is completed with later
-    // bytes and fails its checks (lost or dropped); nothing decodes twice.
+    // start. The record or frame being collected when the link went ends as
+    // at finish_input (converted when whole, else lost); the bytes after the
+    // gap are searched for a new registration. Nothing decodes twice.
     // Throws what opening throws, leaving the link closed.
     virtual void reopen() {}
     // Lets go of everything decoded so far (records, packets, the raw bytes

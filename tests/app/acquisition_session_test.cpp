@@ -734,9 +734,12 @@ TEST_F(AcquisitionSession, PortGoneWithoutReconnectIsSaidAtOnceAndTheFileLeftWho
     EXPECT_EQ(boxes.showings, std::vector{disconnected});
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_stop_pending);
     EXPECT_FALSE(main.data->cont_stream.is_open()) << "closed before the box";
-    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000}));
+    // 4000 arrived whole before the port went: nothing after the gap can
+    // complete it, so it is in the file at once.
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000}));
     tick_at(6);
     expect_stopped();
+    EXPECT_EQ(boxes.showings, std::vector{disconnected}) << "Stop adds no box of its own";
     EXPECT_EQ(link.opens, 1) << "no retry";
 }
 
@@ -756,7 +759,7 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     EXPECT_EQ(L_Progress.text(), "Port gone since 01:13:44, retrying");
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 0 s without data");
     EXPECT_FALSE(main.data->cont_stream.is_open());
-    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000}));
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000}));
     tick_at(7);
     EXPECT_EQ(link.opens, 1) << "not before 3 s";
     tick_at(8);
@@ -770,23 +773,26 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     tick_at(11);  // opened
     EXPECT_EQ(link.opens, 3);
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
-    tick_at(12);  // 4000 completed by the next registration, whose header passes the checks
-    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
-    EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 7 s without data");
-    EXPECT_EQ(L_Progress.text(), "");
+    // The checks wait for a record of the meter now on the port: 50000,
+    // whole once 51000's registration is in.
+    tick_at(12);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
     tick_at(13);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
+    EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 8 s without data");
+    EXPECT_EQ(L_Progress.text(), "");
     tick_at(14);
 
     // A second gap.
     link.gone = true;
     tick_at(20);
-    EXPECT_EQ(L_Disconnections.text(), "2 disconnections, 7 s without data");
+    EXPECT_EQ(L_Disconnections.text(), "2 disconnections, 8 s without data");
     send(90000);
     send(91000);
     tick_at(23);
     tick_at(24);
     tick_at(25);
-    EXPECT_EQ(L_Disconnections.text(), "2 disconnections, 11 s without data");
+    EXPECT_EQ(L_Disconnections.text(), "2 disconnections, 13 s without data");
     session.B_StopClick();
 
     EXPECT_TRUE(boxes.showings.empty()) << "no box at all";
@@ -824,8 +830,8 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
     EXPECT_TRUE(boxes.showings.empty());
 }
 
-// Record 4000 waits in the reader while the port is away; the returning
-// meter's first registration completes it, and its checks pass at once.
+// Record 4000 ends as the port goes; the returning meter's 50000 passes the
+// checks once 51000 is in.
 TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
     const std::string path = scratch.path("live.dat");
     start_and_run(path);
@@ -838,16 +844,43 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
     send(50000);
     send(51000);
     tick_at(9);
+    tick_at(10);
     ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
-    ASSERT_EQ(main.reader->records.size(), 4u) << "4000 decoded";
-    save_due_at(10);
-    const std::string sample = scratch.path("hyp477_20261203011349.dat");  // t0 + 10 s
-    for (std::time_t s = 11; s <= 13; ++s) tick_at(s);
+    ASSERT_EQ(main.reader->records.size(), 5u) << "4000 and 50000 decoded";
+    save_due_at(11);
+    const std::string sample = scratch.path("hyp477_20261203011350.dat");  // t0 + 11 s
+    for (std::time_t s = 12; s <= 14; ++s) tick_at(s);
     session.B_StopClick();
 
     EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 50000, 51000}));
-    EXPECT_EQ(times_in(sample), (std::vector<double>{1000, 2000, 3000, 4000}));
+    EXPECT_EQ(times_in(sample), (std::vector<double>{1000, 2000, 3000, 4000, 50000}));
     EXPECT_TRUE(boxes.showings.empty());
+}
+
+// The checks after a gap are the new meter's: the record the gap ended must
+// not answer them for whatever came back under the port's name.
+TEST_F(AcquisitionSession, AnotherMeterBackUnderThePortsNameFailsTheChecks) {
+    const std::string path = scratch.path("live.dat");
+    start_and_run(path);
+    send(4000);
+    tick_at(4);
+    link.gone = true;
+    tick_at(5);
+    ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
+
+    devfile other = parsed(hyp_device_file);
+    other.serial = 478;
+    link.chunks = {record_bytes(other, 50000), record_bytes(other, 51000)};
+    tick_at(8);  // opened
+    tick_at(9);
+    tick_at(10);
+
+    const fakes::scripted_message_boxes::shown mismatch{
+        "The serial number of the device, 478, does not match the serial number of the device file, 477",
+        "Serial number mismatch", ui::button::ok};
+    EXPECT_EQ(boxes.showings, std::vector{mismatch});
+    expect_stopped();
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000})) << "nothing of the other meter";
 }
 
 TEST_F(AcquisitionSession, PortGoneBeforeTheMeterWasCheckedStartsTheChecksOver) {
