@@ -272,16 +272,11 @@ void acquisition_session::B_StopClick() {
         take_uncorrected_records();
         // The records decoded since the last tick, the final one among them,
         // belong in the file too, unless saving has already stopped and said
-        // so: the records stay in memory for the save commands.
-        // A port that went away closed the file holding everything received
-        // before the gap; what a returning port brought was never checked.
-        if (acq_.save_problem.empty() && main_.data->cont_stream.is_open()) {
-            try {
-                main_.data->append_cont_saving();
-            } catch (const failure& e) {
-                window_.message_boxes.show(e.what(), cont_open_failed_title, ui::button::ok);
-            }
-        }
+        // so: the records stay in memory for the save commands. A port that
+        // went away closed the file holding everything received before the
+        // gap; what a returning port brought was never checked.
+        if (const std::string failed = append_unsaved(); !failed.empty())
+            window_.message_boxes.show(failed, cont_open_failed_title, ui::button::ok);
         main_.data->cont_stream.close();
         main_.PostProcess.E_File.Text = acq_.live_save_name;
     } else {
@@ -303,7 +298,10 @@ void acquisition_session::Timer1Timer() {
     auto& reader = *main_.reader;
 
     if (ui_.schedule && ui_.schedule->schedule_due()) {
-        const std::string unsaved = append_before_release();
+        // The records of the tick that chose the file, or of the one that
+        // took a returning port up again, are not appended before the next
+        // tick; released first, they would never reach the file.
+        const std::string unsaved = append_unsaved();
         scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, window_.clock);
         if (!unsaved.empty()) {
             saving_failed(now, unsaved);
@@ -531,11 +529,8 @@ void acquisition_session::save_continuously(std::time_t now) {
     }
 }
 
-std::string acquisition_session::append_before_release() {
+std::string acquisition_session::append_unsaved() {
     auto& data = *main_.data;
-    // The records of the tick that chose the file, or of the one that took
-    // a returning port up again, are not appended before the next tick;
-    // released first, they would never reach the file.
     if (acq_.live_save_name.empty() || !acq_.save_problem.empty() || !data.cont_stream.is_open()) return {};
     try {
         data.append_cont_saving();
@@ -577,14 +572,7 @@ void acquisition_session::port_went_away(std::time_t now) {
         // Bad bytes are the reader's to count.
     }
     mirror_reader_records();
-    std::string save_failure;
-    if (!acq_.live_save_name.empty() && acq_.save_problem.empty() && data.cont_stream.is_open()) {
-        try {
-            data.append_cont_saving();
-        } catch (const failure& e) {
-            save_failure = e.what();
-        }
-    }
+    const std::string save_failure = append_unsaved();
     data.cont_stream.close();
     try {
         main_.reader->stop();

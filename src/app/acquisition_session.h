@@ -180,9 +180,11 @@ private:
     // again when saving has failed; never throws.
     void save_continuously(std::time_t now);
     void saving_failed(std::time_t now, const std::string& reason);
-    // A scheduled save lets go of the records it writes: the continuous
-    // file first gets those it lacks. The failure's text, or empty.
-    std::string append_before_release();
+    // The records the open continuous file lacks, appended; nothing while
+    // there is none or saving has already stopped. The failure's text, or
+    // empty. A scheduled save lets go of the records it writes, so it calls
+    // this first, as do a port going away and Stop before the file closes.
+    std::string append_unsaved();
     // Copies the reader's records into the data set with every correction
     // off, as the device file's calibration left them, and unticks the
     // preview boxes, which would otherwise claim corrections no longer shown.

@@ -141,6 +141,16 @@ protected:
         ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     }
 
+    // start_and_run into `path`, record 4000 on the line by the tick at +4,
+    // and the port gone at the tick at +5.
+    void run_then_lose_the_port(const std::string& path) {
+        start_and_run(path);
+        send(4000);
+        tick_at(4);  // 1000 and 2000 written; 3000 decoded now
+        link.gone = true;
+        tick_at(5);
+    }
+
     void expect_stopped() {
         EXPECT_FALSE(session.controls.Timer1_Enabled);
         EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
@@ -725,12 +735,7 @@ const shown disconnected{"Device timed out.  Did it get disconnected?", "It stop
 TEST_F(AcquisitionSession, PortGoneWithoutReconnectIsSaidAtOnceAndTheFileLeftWhole) {
     main.menus.item("M_Reconnect").checked = false;
     const std::string path = scratch.path("live.dat");
-    start_and_run(path);
-    send(4000);
-    tick_at(4);  // 1000 and 2000 written; 3000 decoded now
-    link.gone = true;
-
-    tick_at(5);  // no 10 s wait
+    run_then_lose_the_port(path);  // said at the tick at +5: no 10 s wait
     EXPECT_EQ(boxes.showings, std::vector{disconnected});
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_stop_pending);
     EXPECT_FALSE(main.data->cont_stream.is_open()) << "closed before the box";
@@ -748,13 +753,8 @@ TEST_F(AcquisitionSession, PortGoneWithoutReconnectIsSaidAtOnceAndTheFileLeftWho
 TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesIntoTheSameFile) {
     ASSERT_TRUE(main.menus.item("M_Reconnect").checked) << "on for new settings";
     const std::string path = scratch.path("live.dat");
-    start_and_run(path);
-    send(4000);
-    tick_at(4);
-    link.gone = true;
+    run_then_lose_the_port(path);  // 01:13:44
     link.open_failure = "Could Not Open COM1";  // the adapter is out
-
-    tick_at(5);  // 01:13:44
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
     EXPECT_EQ(L_Progress.text(), "Port gone since 01:13:44, retrying");
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 0 s without data");
@@ -834,11 +834,7 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
 // checks once 51000 is in.
 TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
     const std::string path = scratch.path("live.dat");
-    start_and_run(path);
-    send(4000);
-    tick_at(4);
-    link.gone = true;
-    tick_at(5);
+    run_then_lose_the_port(path);
     ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
     tick_at(8);  // opened again
     send(50000);
@@ -861,11 +857,7 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
 // not answer them for whatever came back under the port's name.
 TEST_F(AcquisitionSession, AnotherMeterBackUnderThePortsNameFailsTheChecks) {
     const std::string path = scratch.path("live.dat");
-    start_and_run(path);
-    send(4000);
-    tick_at(4);
-    link.gone = true;
-    tick_at(5);
+    run_then_lose_the_port(path);
     ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
 
     devfile other = parsed(hyp_device_file);
