@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     options.port = "/dev/brinmar-day-soak";
     options.clock = &clock;
     options.make_link = [&line] { return std::make_unique<memory_link>(line); };
+    options.data_path_thread = false;  // the ticks step the link
     brinmar::qt::program app(options);
     app.show();
     auto& main = app.main();

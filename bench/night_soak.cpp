@@ -314,6 +314,7 @@ int main(int argc, char** argv) {
     options.port = "/dev/brinmar-night-soak";
     options.clock = &clock;
     options.make_link = [&line] { return std::make_unique<night_link>(line); };
+    options.data_path_thread = false;  // the ticks step the link
     qt::program app(options);
     app.show();
     auto& main = app.main();

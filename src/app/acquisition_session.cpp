@@ -5,12 +5,14 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "app/raw_spool.h"
 #include "app/scheduled_save.h"
+#include "app/status_relay.h"
 #include "app/time_text.h"
 #include "data/raw_capture_import.h"
 #include "instrument/devfile.h"
@@ -27,9 +29,10 @@ using enum acquisition_state::state_value;
 
 constexpr const char* waiting_text = "Waiting for data...";
 constexpr const char* no_byte_text = "Device timed out.  Continue waiting?";
+constexpr const char* choose_file_title = "Save continuously to\u2026";
 constexpr const char* no_byte_title = "No data yet...";
 constexpr const char* no_header_text =
-    "Unable to parse data.  This keep be one of a few things.\n\n1) Wrong baud rate\n2) Wrong type of device "
+    "Unable to parse data.  This could be one of a few things.\n\n1) Wrong baud rate\n2) Wrong type of device "
     "(hyp and flt use different baud rates)\n3) Device spitting out bad data\n\nKeep trying?";
 constexpr const char* no_header_title = "Unable to parse data";
 constexpr const char* wavelength_mismatch_text =
@@ -47,6 +50,7 @@ constexpr const char* not_saved_file_text = "(data not saved)";
 constexpr const char* cont_open_failed_title = "Error Opening File";
 constexpr const char* not_saving_title = "Not saving";
 constexpr const char* interrupted_title = "Interrupted acquisition";
+constexpr const char* port_gone_title = "Port gone";
 constexpr double start_scat_ref_nm = 715.0;
 
 // hh:mm:ss, without the locale.
@@ -83,6 +87,10 @@ std::time_t acquisition_session::elapsed_since_last_data(std::time_t now) const 
 
 void acquisition_session::B_StartClick() {
     if (main_.active_tab != TF_Main::acquisition_tab) return;
+    std::lock_guard hold(main_.acquisition_lock);
+    // A previous acquisition's data path ended at its Stop.
+    path_.reset();
+    relay_ = nullptr;
     auto& data = main_.data;
     auto& reader = main_.reader;
     auto& commands = main_.commands;
@@ -92,7 +100,12 @@ void acquisition_session::B_StartClick() {
         data = main_.new_data_set();
         const bool nine_channel = device_file_model(device_path) == 0;
         reader.reset();
-        auto status = ui_.make_status ? ui_.make_status() : std::make_unique<ACR_Helper>();
+        std::unique_ptr<ACR_Helper> status = ui_.make_status ? ui_.make_status() : std::make_unique<ACR_Helper>();
+        if (ui_.data_path_thread) {
+            auto relay = std::make_unique<status_relay>(std::move(status));
+            relay_ = relay.get();
+            status = std::move(relay);
+        }
         if (nine_channel) {
             reader = std::make_unique<flt_reader>(ui_.make_link, std::move(status));
             data->kind = HYP_Data::flt_kind;
@@ -111,7 +124,7 @@ void acquisition_session::B_StartClick() {
         if (reader->dev.factory_temp_missing) {
             ui_.L_FacCalTemp.set_text("Unable to parse Factory Temperature Calibration");
             fac_cal_query.begin_showing();
-            ui_.show_modal(fac_cal_query);
+            show_form(fac_cal_query);
             const modal_result result = fac_cal_query.ModalResult();
             if (result == TF_FacCalQuery::mr_fac_cal_cancel) {
                 B_StopClick();
@@ -122,7 +135,7 @@ void acquisition_session::B_StartClick() {
         }
         ui_.L_FacCalTemp.set_text("Device File Calibration Temp: " + fixed_text(reader->dev.factory_temp, 1));
     } catch (const std::exception& e) {
-        window_.message_boxes.show(e.what(), "", ui::button::ok);
+        ask(e.what(), "", ui::button::ok);
         main_.attach_frames(TF_Main::data_event::replacement_failed);
         return;
     }
@@ -142,10 +155,15 @@ void acquisition_session::B_StartClick() {
                               ? serial_port_name::from_number(main_.RealTime.UD_Port)
                               : serial_port_name::from_path(main_.settings->portname);
         reader->set_port(port);
+        port_text_ = port.device();
         spool_received_bytes();
-        reader->start();
+        path_ = std::make_unique<acquisition_data_path>(*reader, main_.acquisition_lock, ui_.data_path_thread,
+                                                        [this] { save_from_data_path(); });
+        path_->start();
     } catch (const std::exception& e) {
-        window_.message_boxes.show(e.what(), "Comm Error", ui::button::ok);
+        path_.reset();
+        relay_ = nullptr;
+        ask(e.what(), "Comm Error", ui::button::ok);
         main_.attach_frames(TF_Main::data_event::replacement_failed);
         return;
     }
@@ -153,6 +171,8 @@ void acquisition_session::B_StartClick() {
     controls.Timer1_Enabled = true;
     acq_.last_data_time = window_.clock.now();
     acq_.forget_faults();
+    checked_records_ = 0;
+    path_save_failure_.clear();
     if (ui_.L_Disconnections) ui_.L_Disconnections->set_text("");
     if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
 
@@ -199,8 +219,79 @@ void acquisition_session::B_StartClick() {
 }
 
 void acquisition_session::end_running_acquisition() {
+    std::lock_guard hold(main_.acquisition_lock);
     controls.Timer1_Enabled = false;
-    main_.close_port_and_cont_file();
+    if (!path_) {
+        main_.close_port_and_cont_file();
+        return;
+    }
+    // What has arrived by now belongs in the spool and the file; the port
+    // closes on the data path's thread.
+    end_data_path();
+    try {
+        main_.reader->finish_input();
+    } catch (const std::exception&) {
+        // Bad bytes are the reader's to count.
+    }
+    mirror_reader_records();
+    append_unsaved();
+    if (main_.data->cont_stream.is_open()) main_.data->cont_stream.close();
+}
+
+std::string acquisition_session::exit_question() const {
+    if (!controls.Timer1_Enabled) return {};
+    return "An acquisition from " + port_text_ + " is running: ending Brinmar stops it.  " + where_the_data_is() +
+           "\n\nEnd Brinmar all the same?";
+}
+
+ui::answer acquisition_session::ask(const std::string& text, const std::string& title, ui::buttons buttons) {
+    data_lock::released free_data_path(&main_.acquisition_lock);
+    return window_.message_boxes.show(text, title, buttons);
+}
+
+std::optional<std::string> acquisition_session::choose_file(const std::string& purpose) {
+    data_lock::released free_data_path(&main_.acquisition_lock);
+    return window_.save_dialog.run(purpose);
+}
+
+void acquisition_session::show_form(modal_form& form) {
+    data_lock::released free_data_path(&main_.acquisition_lock);
+    ui_.show_modal(form);
+}
+
+void acquisition_session::on_link(const std::function<void()>& task) {
+    if (path_)
+        path_->run(task);
+    else
+        task();
+}
+
+void acquisition_session::end_data_path() {
+    if (!path_) return;
+    try {
+        path_->drain();
+    } catch (const std::exception&) {
+    }
+    try {
+        path_->run([this] { main_.reader->stop(); });
+    } catch (const std::exception&) {
+        // The acquisition ends whatever the port says.
+    }
+    try {
+        path_->finish();
+    } catch (const std::exception&) {
+    }
+    path_.reset();
+    if (relay_) relay_->forward();
+}
+
+void acquisition_session::save_from_data_path() {
+    // Without a thread the tick saves, as it always did.
+    if (!path_ || !path_->threaded() || !path_save_failure_.empty()) return;
+    if (const std::string failed = append_unsaved(); !failed.empty()) {
+        main_.data->cont_stream.close();
+        path_save_failure_ = failed;
+    }
 }
 
 void acquisition_session::take_uncorrected_records() {
@@ -243,16 +334,29 @@ void acquisition_session::spool_received_bytes() {
 }
 
 void acquisition_session::B_StopClick() {
-    try {
-        main_.reader->stop();
-    } catch (const std::exception&) {
-        // The acquisition ends whatever the port says.
+    std::lock_guard hold(main_.acquisition_lock);
+    if (path_) {
+        end_data_path();
+    } else {
+        try {
+            main_.reader->stop();
+        } catch (const std::exception&) {
+            // The acquisition ends whatever the port says.
+        }
     }
     // No successor will come for the record still being collected.
     try {
         main_.reader->finish_input();
     } catch (const std::exception&) {
         // Bad bytes are the reader's to count.
+    }
+    if (refusing_) {
+        // None of a refused meter's records may reach a plot or a file; its
+        // bytes stay in the spool, which holds everything the port delivered.
+        auto& records = main_.reader->records;
+        while (records.size() > checked_records_) records.pop_back();
+        mirror_reader_records();
+        refusing_ = false;
     }
 
     auto& commands = main_.commands;
@@ -275,8 +379,12 @@ void acquisition_session::B_StopClick() {
         // so: the records stay in memory for the save commands. A port that
         // went away closed the file holding everything received before the
         // gap; what a returning port brought was never checked.
-        if (const std::string failed = append_unsaved(); !failed.empty())
-            window_.message_boxes.show(failed, cont_open_failed_title, ui::button::ok);
+        if (!acq_.save_problem.empty() || !path_save_failure_.empty()) {
+            last_save_at_stop();
+        } else if (const std::string failed = append_unsaved(); !failed.empty()) {
+            acq_.save_problem = failed;
+            last_save_at_stop();
+        }
         main_.data->cont_stream.close();
         main_.PostProcess.E_File.Text = acq_.live_save_name;
     } else {
@@ -293,7 +401,13 @@ void acquisition_session::B_StopClick() {
 }
 
 void acquisition_session::Timer1Timer() {
-    const std::time_t now = window_.clock.now();
+    std::lock_guard hold(main_.acquisition_lock);
+    tick(window_.clock.now());
+}
+
+void acquisition_session::tick(std::time_t now) {
+    // Between Stop and the next Start nothing runs, whoever calls.
+    if (!path_) return;
     auto& data = *main_.data;
     auto& reader = *main_.reader;
 
@@ -303,19 +417,22 @@ void acquisition_session::Timer1Timer() {
         // tick; released first, they would never reach the file.
         const std::string unsaved = append_unsaved();
         scheduled_save(reader, data, *ui_.schedule, reader.dev.serial, window_.clock);
+        // Whatever the store holds now arrived after the release.
+        checked_records_ = 0;
         if (!unsaved.empty()) {
             saving_failed(now, unsaved);
             return;
         }
     }
 
-    try {
-        reader.poll();
-    } catch (const std::exception&) {
-        // Bad bytes are the reader's to count; the tick goes on.
-    }
+    if (path_) path_->pump();
+    if (relay_) relay_->forward();
 
     mirror_reader_records();
+    if (!path_save_failure_.empty()) {
+        saving_failed(now, std::exchange(path_save_failure_, {}));
+        return;
+    }
 
     const auto& tab = main_.RealTime;
     data.do_temp = tab.CB_Temp.Checked;
@@ -349,7 +466,7 @@ void acquisition_session::Timer1Timer() {
             ui_.L_Progress.set_text(waiting_text);
             if (elapsed_since_last_data(now) > no_byte_timeout_s) {
                 state = acq_on_hold;
-                if (window_.message_boxes.show(no_byte_text, no_byte_title, ui::button::ok | ui::button::cancel) ==
+                if (ask(no_byte_text, no_byte_title, ui::button::ok | ui::button::cancel) ==
                     ui::button::ok) {
                     // The new wait starts when the user answers, however
                     // long the box stayed open.
@@ -371,7 +488,10 @@ void acquisition_session::Timer1Timer() {
             window_.save_dialog.set_file_name(device_save_name());
             acq_.live_save_name.clear();
             std::string write_failure;
-            if (const auto chosen = window_.save_dialog.run("save_data")) {
+            window_.save_dialog.set_title(choose_file_title);
+            const auto chosen = choose_file("save_data");
+            window_.save_dialog.set_title("");
+            if (chosen) {
                 try {
                     data.start_cont_saving(*chosen);
                     acq_.live_save_name = *chosen;
@@ -387,11 +507,12 @@ void acquisition_session::Timer1Timer() {
                         // The acquisition is worth more than the file: it goes
                         // on without continuous saving.
                         ui_.L_SizeOfFile.set_text("");
-                        window_.message_boxes.show(e.what(), cont_open_failed_title, ui::button::ok);
+                        ask(e.what(), cont_open_failed_title, ui::button::ok);
                     }
                 }
             } else {
                 ui_.L_SizeOfFile.set_text("");
+                if (ui_.L_NotSaving) ui_.L_NotSaving->set_text(not_saving_continuously_text());
             }
             main_.data->data_file = window_.save_dialog.file_name();
             if (!write_failure.empty()) saving_failed(now, write_failure);
@@ -404,7 +525,7 @@ void acquisition_session::Timer1Timer() {
             if (acq_.resume_running) show_disconnections(now);
             if (!acq_.resume_running && elapsed_since_last_data(now) > no_header_timeout_s) {
                 state = acq_on_hold;
-                if (window_.message_boxes.show(no_header_text, no_header_title, ui::button::ok | ui::button::cancel) ==
+                if (ask(no_header_text, no_header_title, ui::button::ok | ui::button::cancel) ==
                     ui::button::ok) {
                     acq_.last_data_time = window_.clock.now();
                     state = acq_verifying;
@@ -413,18 +534,19 @@ void acquisition_session::Timer1Timer() {
                     return;
                 }
             }
+            if (acq_.resume_running && elapsed_since_last_data(now) > silence_timeout_s) {
+                // Back, but silent: the port is tried again as if it had gone.
+                port_went_away(now);
+                return;
+            }
             if (reader.device_serial == -1) return;
             if (reader.device_num_wl != static_cast<std::int32_t>(reader.dev.a_wl.size())) {
-                state = acq_on_hold;
-                window_.message_boxes.show(wavelength_mismatch_text, wavelength_mismatch_title, ui::button::ok);
-                B_StopClick();
+                refuse_meter(wavelength_mismatch_text, wavelength_mismatch_title);
             } else if (reader.device_serial != reader.dev.serial) {
-                state = acq_on_hold;
-                window_.message_boxes.show("The serial number of the device, " + std::to_string(reader.device_serial) +
-                                               ", does not match the serial number of the device file, " +
-                                               std::to_string(reader.dev.serial),
-                                           serial_mismatch_title, ui::button::ok);
-                B_StopClick();
+                refuse_meter("The serial number of the device, " + std::to_string(reader.device_serial) +
+                                 ", does not match the serial number of the device file, " +
+                                 std::to_string(reader.dev.serial),
+                             serial_mismatch_title);
             } else if (acq_.resume_running) {
                 resumed(now);
             } else {
@@ -445,6 +567,60 @@ void acquisition_session::Timer1Timer() {
             state = acq_running;
             return;
     }
+}
+
+void acquisition_session::last_save_at_stop() {
+    auto& data = *main_.data;
+    const std::string path = acq_.live_save_name;
+    std::string reason = acq_.save_problem.empty() ? path_save_failure_ : acq_.save_problem;
+    try {
+        data.resume_cont_saving(path);
+        data.append_cont_saving();
+        acq_.save_problem.clear();
+        path_save_failure_.clear();
+        if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
+        return;
+    } catch (const failure& e) {
+        reason = e.what();
+    }
+    data.cont_stream.close();
+    // A failed write may have left part of a line; the file keeps whole
+    // records only.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > data.cont_saved_bytes)
+        std::filesystem::resize_file(path, data.cont_saved_bytes, error);
+    const std::size_t held = data.records.size();
+    const std::size_t unsaved = held - std::min(held, data.cont_saved_count);
+    if (ask(std::to_string(unsaved) + (unsaved == 1 ? " record exists" : " records exist") +
+                " only in memory: continuous saving to " + path + " has stopped: " + reason +
+                "\n\nSave all " + std::to_string(held) + " records of this acquisition to another file now?",
+            not_saving_title, ui::button::yes | ui::button::no) != ui::button::yes)
+        return;
+    window_.save_dialog.set_file_name(device_save_name());
+    try {
+        if (const auto chosen = choose_file("save_data")) data.write_raw_text(*chosen);
+    } catch (const failure& e) {
+        ask(e.what(), cont_open_failed_title, ui::button::ok);
+    }
+}
+
+void acquisition_session::refuse_meter(const std::string& text, const std::string& title) {
+    acq_.acq_state = acq_on_hold;
+    refusing_ = true;
+    ask(text, title, ui::button::ok);
+    B_StopClick();
+}
+
+std::string acquisition_session::not_saving_continuously_text() const {
+    const std::string& spool = main_.reader->rx_bytes.file_path();
+    return "Not saving continuously: no file was chosen." +
+           (spool.empty() ? std::string() : "  Every byte received is kept in " + spool + ".");
+}
+
+std::string acquisition_session::where_the_data_is() const {
+    if (!acq_.live_save_name.empty())
+        return "The records received until then are saved in " + acq_.live_save_name + ".";
+    return "The records received until then are kept in memory only: save them with one of the Save commands.";
 }
 
 void acquisition_session::mirror_reader_records() {
@@ -471,8 +647,16 @@ void acquisition_session::running_tick(std::time_t now) {
     const std::size_t count = reader.rx_bytes.size();
     if (count == acq_.last_byte_count) {
         if (elapsed_since_last_data(now) > silence_timeout_s) {
+            // Unattended, a meter that lost its power or its cable behind a
+            // powered adapter is a gap like a port pulled out.
+            if (main_.menus.item("M_Reconnect").checked) {
+                port_went_away(now);
+                return;
+            }
             acq_.acq_state = acq_on_hold;
-            window_.message_boxes.show(silence_text, silence_title, ui::button::ok);
+            ask(std::string(silence_text) + "\n\nNo data from " + port_text_ + " for " +
+                    std::to_string(silence_timeout_s) + " s: the acquisition stops.  " + where_the_data_is(),
+                silence_title, ui::button::ok);
             // Stopping from inside the box's tick would close the port under
             // the ticks that ran while it was open; the next tick does it.
             acq_.acq_state = acq_stop_pending;
@@ -549,7 +733,7 @@ void acquisition_session::saving_failed(std::time_t now, const std::string& reas
     if (!first) return;
     // The box is the tick's last step: the ticks that run while it is open
     // go on acquiring, and one of them may already have saved again.
-    window_.message_boxes.show("Continuous saving to " + acq_.live_save_name + " has stopped: " + reason +
+    ask("Continuous saving to " + acq_.live_save_name + " has stopped: " + reason +
                                    "\n\nThe acquisition goes on and keeps every record in memory; saving takes up "
                                    "again by itself as soon as the file can be written.",
                                not_saving_title, ui::button::ok);
@@ -566,6 +750,12 @@ void acquisition_session::port_went_away(std::time_t now) {
     // What arrived before the port went is saved, and the file left whole.
     // The record being collected ends here: bytes after the gap are not its
     // rest.
+    if (path_) {
+        try {
+            path_->drain();
+        } catch (const std::exception&) {
+        }
+    }
     try {
         main_.reader->finish_input();
     } catch (const std::exception&) {
@@ -575,14 +765,17 @@ void acquisition_session::port_went_away(std::time_t now) {
     const std::string save_failure = append_unsaved();
     data.cont_stream.close();
     try {
-        main_.reader->stop();
+        on_link([this] { main_.reader->stop(); });
     } catch (const std::exception&) {
         // The port is gone already.
     }
 
     if (!main_.menus.item("M_Reconnect").checked) {
         state = acq_on_hold;
-        window_.message_boxes.show(silence_text, silence_title, ui::button::ok);
+        ask("The meter's port " + port_text_ + " went away (unplugged, or switched off).\n\nThe acquisition "
+                "stops.  " + where_the_data_is() + "\n\nWith Options > Reconnect automatically, Brinmar waits "
+                "for the port to come back instead.",
+            port_gone_title, ui::button::ok);
         state = acq_stop_pending;
         return;
     }
@@ -605,12 +798,14 @@ void acquisition_session::port_gone_tick(std::time_t now) {
     if (now < acq_.next_reconnect) return;
     acq_.next_reconnect = now + reconnect_interval_s;
     try {
-        main_.reader->reopen();
+        on_link([this] { main_.reader->reopen(); });
     } catch (const std::exception&) {
         return;
     }
     acq_.last_data_time = now;
     if (acq_.resume_running) {
+        // The returning meter's records are checked as at Start.
+        checked_records_ = main_.reader->records.size();
         acq_.acq_state = acq_verifying;
         return;
     }
@@ -652,7 +847,7 @@ void acquisition_session::offer_interrupted_captures() {
                                  std::to_string(spool.bytes) + " bytes is kept in " + spool.path +
                                  ".\n\nYes: recover it into a data file.\nNo: delete it.\nCancel: keep it "
                                  "for the next start.";
-        const ui::answer answer = window_.message_boxes.show(what, interrupted_title,
+        const ui::answer answer = ask(what, interrupted_title,
                                                              ui::button::yes | ui::button::no | ui::button::cancel);
         std::error_code ignored;
         if (answer == ui::button::no) {
@@ -665,41 +860,43 @@ void acquisition_session::offer_interrupted_captures() {
             import_raw_capture(main_.RealTime.E_Device.Text, spool.path, *recovered);
             window_.save_dialog.set_file_name(spool.model + "_" + std::to_string(spool.serial) + "_" + spool.started +
                                               ".dat");
-            const auto chosen = window_.save_dialog.run();
+            const auto chosen = choose_file();
             if (!chosen) continue;
             recovered->write_raw_text(*chosen);
         } catch (const failure& e) {
-            window_.message_boxes.show(e.what(), interrupted_title, ui::button::ok);
+            ask(e.what(), interrupted_title, ui::button::ok);
             continue;
         }
-        if (window_.message_boxes.show("Recovered.  Delete the raw capture " + spool.path + "?", interrupted_title,
+        if (ask("Recovered.  Delete the raw capture " + spool.path + "?", interrupted_title,
                                        ui::button::yes | ui::button::no) == ui::button::yes)
             std::filesystem::remove(spool.path, ignored);
     }
 }
 
 void acquisition_session::A_SaveBinaryClick() {
+    std::lock_guard hold(main_.acquisition_lock);
     if (main_.reader->records.empty()) return;
     std::string name = main_.data->data_file;
     name = (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string()) + "bin";
     window_.save_dialog.set_file_name(name);
-    if (const auto chosen = window_.save_dialog.run("save_binary")) main_.reader->save_raw(*chosen);
+    if (const auto chosen = choose_file("save_binary")) main_.reader->save_raw(*chosen);
 }
 
 void acquisition_session::A_SaveFromDeviceExecute() {
+    std::lock_guard hold(main_.acquisition_lock);
     auto& data = *main_.data;
     window_.save_dialog.set_file_name(device_save_name());
 
     if (main_.commands[action_id::A_Start].enabled) {
-        if (const auto chosen = window_.save_dialog.run("save_data")) data.write_raw_text(*chosen);
+        if (const auto chosen = choose_file("save_data")) data.write_raw_text(*chosen);
         return;
     }
 
     if (!acq_.live_save_name.empty()) {
-        if (window_.message_boxes.show(still_collecting_text, still_collecting_title,
+        if (ask(still_collecting_text, still_collecting_title,
                                        ui::button::ok | ui::button::cancel) != ui::button::ok)
             return;
-        if (const auto chosen = window_.save_dialog.run("save_data")) {
+        if (const auto chosen = choose_file("save_data")) {
             data.write_raw_text(*chosen);
             window_.caption.set_text(*chosen);
         }
@@ -707,9 +904,9 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     }
 
     cont_saving.begin_showing();
-    ui_.show_modal(cont_saving);
+    show_form(cont_saving);
     const bool keep_saving = chooses_continuous_saving(cont_saving.ModalResult());
-    const auto chosen = window_.save_dialog.run("save_data");
+    const auto chosen = choose_file("save_data");
     if (!chosen) return;
     if (keep_saving) {
         data.start_cont_saving(*chosen);
@@ -723,12 +920,13 @@ void acquisition_session::A_SaveFromDeviceExecute() {
 }
 
 void acquisition_session::A_SaveWCorrectionsExecute() {
+    std::lock_guard hold(main_.acquisition_lock);
     auto& data = *main_.data;
     const auto& tab = main_.RealTime;
     const std::string& file = data.data_file;
     window_.save_dialog.set_file_name((file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string()) +
                                       "_previewcorrected.dat");
-    const auto chosen = window_.save_dialog.run("save_processed");
+    const auto chosen = choose_file("save_processed");
     if (!chosen) return;
     // Refused before anything changes: the file's header would name a value
     // nobody typed.
@@ -752,20 +950,23 @@ void acquisition_session::A_SaveWCorrectionsExecute() {
 }
 
 void acquisition_session::B_SaveRawClick() {
+    std::lock_guard hold(main_.acquisition_lock);
     if (main_.reader->records.empty()) return;
-    const auto chosen = window_.save_dialog.run("save_data");
+    const auto chosen = choose_file("save_data");
     if (!chosen) return;
     take_uncorrected_records();
     main_.data->write_raw_text(*chosen);
 }
 
 void acquisition_session::E_ScatWLEnter() {
+    std::lock_guard hold(main_.acquisition_lock);
     if (!main_.have_data) return;
     main_.data->set_scat_ref(required_box_number(main_.RealTime.E_ScatWL, scattering_wl_box_name));
     main_.apply_correction_controls();
 }
 
 void acquisition_session::UD_ScatWLClick(bool up) {
+    std::lock_guard hold(main_.acquisition_lock);
     if (!main_.have_data) return;
     const auto& data = *main_.data;
     int index = data.scat_ref_a;

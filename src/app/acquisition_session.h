@@ -4,8 +4,10 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/acquisition_data_path.h"
 #include "app/continue_saving_question.h"
 #include "app/factory_calibration_query.h"
 #include "app/main_window.h"
@@ -48,6 +50,11 @@ struct acquisition_toolkit {
     // in red) says why continuous saving stopped, empty while it works.
     ui::text_sink* L_Disconnections = nullptr;
     ui::text_sink* L_NotSaving = nullptr;
+    // True: the port is read, and what it brings decoded and saved, on a
+    // thread of its own (see acquisition_data_path), as the program does.
+    // False: each tick reads the port, so that a test steps the acquisition
+    // tick by tick.
+    bool data_path_thread = false;
 };
 
 // Controls of the two tabs that the acquisition enables and fills and that
@@ -126,6 +133,10 @@ public:
     // No question, no Stop, no settings save.
     void end_running_acquisition();
 
+    // What to ask before the program ends during an acquisition; empty when
+    // none runs.
+    std::string exit_question() const;
+
     // At start-up: every raw spool an interrupted acquisition (a crash, a
     // kill, a power cut) left in raw_spool_folder is offered, one box each.
     // Yes recovers it: the capture is decoded with the device file of the
@@ -170,6 +181,31 @@ public:
     std::size_t last_byte_count = 0;
 
 private:
+    // The tick's work, with the data lock held.
+    void tick(std::time_t now);
+    // A message box shown with the data lock let go, so that the data path
+    // goes on while it waits for an answer.
+    ui::answer ask(const std::string& text, const std::string& title, ui::buttons buttons);
+    std::optional<std::string> choose_file(const std::string& purpose = {});
+    void show_form(modal_form& form);
+    // The continuous file gets what it lacks; called on the data path's
+    // thread (with the data lock) after each hand-over.
+    void save_from_data_path();
+    // The link's work done where the link lives.
+    void on_link(const std::function<void()>& task);
+    // Ends the data path after everything that has arrived was taken in,
+    // and closes the port.
+    void end_data_path();
+    // The checks a meter's records must pass (serial number, channel count)
+    // failed: its records since the checks began go, and the acquisition
+    // stops.
+    void refuse_meter(const std::string& text, const std::string& title);
+    // Stop while continuous saving has failed: one last write, and the
+    // records it could not save offered elsewhere.
+    void last_save_at_stop();
+    std::string not_saving_continuously_text() const;
+    // Where the records of a stopped acquisition are, for its messages.
+    std::string where_the_data_is() const;
     void running_tick(std::time_t now);
     bool link_gone() const;
     void port_went_away(std::time_t now);
@@ -199,6 +235,19 @@ private:
     TF_Main& main_;
     const main_window_toolkit& window_;
     acquisition_toolkit ui_;
+    std::unique_ptr<acquisition_data_path> path_;
+    // The reader's labels while it decodes on the data path's thread.
+    class status_relay* relay_ = nullptr;
+    // What the data path's own continuous-file write last failed with, for
+    // the tick to say; empty while it writes.
+    std::string path_save_failure_;
+    // Records the data set held when the meter's checks began (Start, or a
+    // port taken up again): a refused meter's records are those after it.
+    std::size_t checked_records_ = 0;
+    // Stop is ending the acquisition of a meter that failed the checks.
+    bool refusing_ = false;
+    // The port of this acquisition as the system names it, for messages.
+    std::string port_text_;
 
     // The main window's, changed here only.
     acquisition_state& acq_;

@@ -88,7 +88,7 @@ menu_bar::menu_bar()
                // The data set as the community's tools read it (NetCDF-CF).
                own("M_SaveNetCDF", "Save As NetCDF\u2026"),
                separator(),
-               own("M_Exit", "Exit", "Ctrl+X"),
+               own("M_Exit", "Exit", "Ctrl+Q"),
            }},
           {"Options",
            {},

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -304,13 +305,24 @@ void TF_Main::M_ClockTimeClick() {
 
 bool TF_Main::FormClose() {
     if (menus.item("M_Sealook").checked) return false;
+    if (!may_end()) return false;
     end_running_acquisition();
     return true;
 }
 
 void TF_Main::M_ExitClick() {
+    if (!may_end()) return;
     exit_requested_ = true;
     end_running_acquisition();
+}
+
+bool TF_Main::may_end() {
+    if (!session_) return true;
+    const std::string question = session_->exit_question();
+    if (question.empty()) return true;
+    data_lock::released free_data_path(&acquisition_lock);
+    return ui_.message_boxes.show(question, "Acquisition running", ui::button::yes | ui::button::no) ==
+           ui::button::yes;
 }
 
 void TF_Main::hold(acquisition_session& session, post_processing_commands& post) {
@@ -348,6 +360,7 @@ void TF_Main::end_running_acquisition() {
 }
 
 void TF_Main::close_port_and_cont_file() {
+    std::lock_guard hold(acquisition_lock);
     // The program ends whatever the port does: a port that fails to close
     // must not keep the window open.
     try {
@@ -456,7 +469,10 @@ void TF_Main::apply_correction_controls() {
 
 bool TF_Main::run_handler(const std::function<void()>& handler) {
     try {
-        if (handler) handler();
+        if (handler) {
+            std::lock_guard hold(acquisition_lock);
+            handler();
+        }
         return true;
     } catch (const std::exception& e) {
         // brinmar::failure carries the user's sentence; any other exception

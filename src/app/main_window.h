@@ -11,6 +11,7 @@
 
 #include "app/acquisition_state.h"
 #include "app/command_table.h"
+#include "app/data_lock.h"
 #include "app/plot_window.h"
 #include "app/settings.h"
 #include "data/data_set.h"
@@ -258,6 +259,9 @@ public:
     // writing the settings; a running acquisition is closed as at FormClose. The model never calls exit(); the toolkit ends
     // the process when exit_requested() turns true.
     void M_ExitClick();
+    // During an acquisition, asks whether to end the program all the same;
+    // true when nothing runs or the answer is yes.
+    bool may_end();
     bool exit_requested() const { return exit_requested_; }
 
     // The 1 s clock: L_Clock shows the local time as asctime() writes it,
@@ -317,6 +321,10 @@ public:
     // The number the next window of each kind gets, indexed by plot_kind.
     std::array<int, plot_kind_count> window_counter{};
     acquisition_state acquisition;
+    // Held by every command and tick of the window while it reads or changes
+    // the reader and the data set; the acquisition's data path takes it to
+    // hand over what it read (see data_lock.h).
+    data_lock acquisition_lock;
 
     int active_tab = acquisition_tab;  // PageControl1's selected tab
     TFr_RealTime RealTime;

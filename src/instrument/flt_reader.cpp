@@ -189,6 +189,12 @@ void flt_reader::show_status() {
         append_integer(text, labels_.time_ms);
         status->show_time_stamp(text);
     }
+    // As the other meter's panel: how many records were lost of those sent.
+    if (labels_.frame || lost_count != shown_lost_count_) {
+        lost_text(text);
+        status->show_progress(text);
+        shown_lost_count_ = lost_count;
+    }
     labels_ = {};
 }
 
@@ -247,8 +253,7 @@ void flt_reader::finish_stages() {
         }
         const std::size_t needed = mode == 1 ? header_bytes : mode == 2 ? block_bytes : mode == 3 ? reference_bytes : 0;
         if (left < needed) {
-            lost_count += blocks_per_frame;
-            lost_since_record += blocks_per_frame;
+            count_lost(&decoder_losses::cut, blocks_per_frame);
             mode = 0;
             read_pos = static_cast<std::int32_t>(received());
             frame_packet.flt_times = {};
@@ -301,6 +306,7 @@ void flt_reader::read_header() {
     if (model == hyp_model_byte) throw failure("This is an hyp meter, not an flt!");
     if (length != frame_length) {
         mode = 0;
+        count_lost(&decoder_losses::wrong_length, blocks_per_frame);
         throw failure("Pack record length not correct");
     }
     frame_packet.record_length = static_cast<std::int32_t>(length);
@@ -350,7 +356,7 @@ void flt_reader::read_references() {
     }
     mode = 0;
     frame_packet.flt_times = {};
-    lost_since_record += blocks_per_frame;
+    count_lost(&decoder_losses::checksum, blocks_per_frame);
 }
 
 void flt_reader::convert_frame() {

@@ -54,7 +54,8 @@ public:
     // "No nine-channel device file is loaded." (the frame is dropped) when a
     // frame is due for conversion without one; the bytes stay received and
     // the next feed (even of no bytes) goes on from where the stage left off.
-    // Frames with a wrong checksum are dropped without a trace.
+    // Frames with a wrong checksum or a wrong length are counted as their
+    // ten records lost.
     void feed(const std::uint8_t* bytes, std::size_t count) override;
     // Keeps the bytes of the frame being collected (or of a partly matched
     // registration); the next record starts a new time base.
@@ -106,6 +107,7 @@ private:
         std::int32_t time_ms = 0;
     } labels_;
     std::string label_text_;
+    std::int32_t shown_lost_count_ = 0;
 };
 
 }  // namespace brinmar

@@ -93,8 +93,7 @@ void hyp_reader::scan(const std::uint8_t* bytes, std::size_t count) {
         try {
             decode_record();
         } catch (const failure&) {
-            ++lost_count;
-            ++lost_since_record;
+            count_lost(loss_reason_);
         }
         labels_.progress = true;
         record_start = next_record_start;
@@ -142,11 +141,7 @@ void hyp_reader::show_status() {
         status->show_external_temp(text);
     }
     if (labels_.progress) {
-        text.clear();
-        append_integer(text, lost_count);
-        text += " of ";
-        append_integer(text, static_cast<int>(records.size()) + lost_count);
-        text += " records lost";
+        lost_text(text);
         status->show_progress(text);
     }
     labels_ = {};
@@ -166,8 +161,7 @@ void hyp_reader::finish_input() {
         try {
             decode_record();
         } catch (const failure&) {
-            ++lost_count;
-            ++lost_since_record;
+            count_lost(loss_reason_);
         }
         labels_.progress = true;
     }
@@ -183,6 +177,7 @@ void hyp_reader::decode_record() {
     // not depend on how much of the stream happened to arrive in this chunk.
     const std::size_t start = static_cast<std::size_t>(record_start);
     const std::size_t limit = static_cast<std::size_t>(next_record_start) + 4;
+    loss_reason_ = &decoder_losses::cut;
     if (start + header_size > limit) throw failure("Record runs past the received bytes.");
     const std::uint8_t* r = at(start);
 
@@ -206,8 +201,10 @@ void hyp_reader::decode_record() {
     device_serial = p.serial_number;
 
     const std::size_t n = static_cast<std::size_t>(p.num_wl);
+    loss_reason_ = &decoder_losses::wrong_length;
     if (n != dev.a_wl.size()) throw failure("ac meter does not have the same number of wavelengths as the device file.");
     device_num_wl = p.num_wl;
+    loss_reason_ = &decoder_losses::cut;
     if (start + hyp_record_size(n) > limit) throw failure("Record runs past the received bytes.");
 
     packet_counts& counts = counts_;
@@ -224,6 +221,7 @@ void hyp_reader::decode_record() {
     }
     p.checksum = static_cast<std::int32_t>(big_endian(r + header_size + 8 * n, 2));
     p.pad = r[header_size + 8 * n + 2];
+    loss_reason_ = &decoder_losses::pad;
     if (p.pad != 0) throw failure("Pad byte is not zero.");
 
     const std::size_t records_before = records.size();
@@ -241,7 +239,7 @@ bool hyp_reader::checksum_ok(const packet& p) const {
 
 void hyp_reader::convert_record(packet p) {
     if (!checksum_ok(p)) {
-        ++lost_since_record;
+        count_lost(&decoder_losses::checksum);
         return;
     }
 

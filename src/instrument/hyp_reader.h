@@ -34,8 +34,8 @@ public:
     void poll() override;
     void reopen() override;
     void stop() override;
-    // Never throws for bad bytes: failed records are counted in lost_count,
-    // records with a wrong checksum are dropped without a trace.
+    // Never throws for bad bytes: failed records, and records with a wrong
+    // checksum, are counted in lost_count and losses.
     void feed(const std::uint8_t* bytes, std::size_t count) override;
     void release_decoded() override;
     // The end of the bytes stands in for the next registration.
@@ -45,7 +45,7 @@ public:
     // registration at next_record_start. Throws brinmar::failure when the
     // record is lost.
     void decode_record();
-    // Drops p silently on a bad checksum; otherwise calibrates it (with the
+    // Drops p on a bad checksum, counted as lost; otherwise calibrates it (with the
     // counts decode_record read) and appends it to packets and its record to
     // records. The labels show the newest
     // record once feed has taken in its chunk (a chunk may hold thousands of
@@ -84,6 +84,8 @@ private:
     // Where the record that record_start opens ends, once it has been
     // decoded and accepted; 0 otherwise.
     std::size_t accepted_record_end_ = 0;
+    // Why the record being decoded is lost, should decode_record throw.
+    std::uint64_t decoder_losses::*loss_reason_ = &decoder_losses::cut;
 };
 
 // Size in bytes of a continuous-spectrum record with n channels.

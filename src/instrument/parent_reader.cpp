@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 
 namespace brinmar {
 
@@ -15,6 +16,14 @@ void parent_reader::write_rx_bytes(const std::string& path) const {
     if (!out) throw failure("Unable to write the raw capture to " + path + ".");
 }
 
+void parent_reader::lost_text(std::string& text) const {
+    text.clear();
+    append_integer(text, lost_count);
+    text += " of ";
+    append_integer(text, static_cast<int>(records.size()) + lost_count);
+    text += " records lost";
+}
+
 void parent_reader::clear_session() {
     rx_bytes.clear();
     rx_carried = 0;
@@ -23,6 +32,7 @@ void parent_reader::clear_session() {
     packets.clear();
     records.clear();
     lost_count = 0;
+    losses = {};
     lost_since_record = 0;
     synced = false;
 }
@@ -69,7 +79,10 @@ void parent_reader::reopen_link(const serial_port_name& port) {
             // A port that went away may refuse to close; the new one is what counts.
         }
     }
+    // The returning meter answers the checks of Start again, its channel
+    // count too.
     device_serial = -1;
+    device_num_wl = -1;
     open_link(port);
 }
 

@@ -17,6 +17,18 @@
 
 namespace brinmar {
 
+// Why records were lost, counted in records (a nine-channel frame counts as
+// its ten records). Each loss is counted once, under the first reason the
+// decoder found.
+struct decoder_losses {
+    std::uint64_t checksum = 0;      // the checksum did not match
+    std::uint64_t pad = 0;           // the pad byte after the checksum was not zero
+    std::uint64_t cut = 0;           // cut short: the next registration, or the end, came too early
+    std::uint64_t wrong_length = 0;  // a channel count or frame length the device file does not have
+    std::uint64_t total() const { return checksum + pad + cut + wrong_length; }
+    friend bool operator==(const decoder_losses&, const decoder_losses&) = default;
+};
+
 // Makes the serial link a reader opens at start. The application passes one
 // that makes the real port; tests pass fakes or the real port on a
 // pseudo-terminal.
@@ -71,7 +83,10 @@ public:
     std::size_t rx_carried = 0;
     packet_log packets;                  // every record that passed the checks
     std::int32_t device_num_wl = -1;     // channel count the meter reported; -1 until known
+    // Records lost or dropped since start or the last release.
     std::int32_t lost_count = 0;
+    // The same losses by reason, since start: a release does not forget them.
+    decoder_losses losses;
     std::uint32_t time_base = 0;         // subtracted for the time-stamp label
     devfile dev;
     std::unique_ptr<serial_link> serial_port;
@@ -105,6 +120,14 @@ protected:
     // Records lost or dropped since the last accepted one; the next record
     // carries the count in its decoder_check.
     std::uint32_t lost_since_record = 0;
+    // "6 of 46 records lost": lost_count of the records decoded and lost.
+    void lost_text(std::string& text) const;
+    // Counts `records` lost for `reason` everywhere a loss is kept.
+    void count_lost(std::uint64_t decoder_losses::*reason, std::uint32_t records = 1) {
+        losses.*reason += records;
+        lost_count += static_cast<std::int32_t>(records);
+        lost_since_record += records;
+    }
 
 private:
     serial_link_factory make_link_;

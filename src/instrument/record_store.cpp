@@ -6,21 +6,23 @@ namespace brinmar {
 
 double* record_store::grow(double time, std::size_t channels, decoder_check check) {
     storage& s = *s_;
-    if (s.size == 0) {
+    // One writer: the count is read once and published when the slot exists.
+    const std::size_t n = s.size.load(std::memory_order_relaxed);
+    if (n == 0) {
         s.channels = channels;
         s.stride = 1 + 2 * channels;
         // A meter's record has at most 255 channels: a block holds hundreds.
         assert(sizeof(double) * s.stride <= block_memory_bytes);
         s.block_records = block_memory_bytes / (sizeof(double) * s.stride);
     }
-    if (s.size == s.blocks.size() * s.block_records) s.blocks.push_back(make_memory_block<double>());
+    if (n == s.blocks.size() * s.block_records) s.blocks.push_back(make_memory_block<double>());
     // The last block's place without slot()'s division: a nine-channel meter
     // appends millions of records a second.
-    double* r = s.blocks.back().get() + (s.size - (s.blocks.size() - 1) * s.block_records) * s.stride;
-    if (s.size == s.checks.size() * storage::checks_per_block) s.checks.push_back(make_memory_block<decoder_check>());
-    s.check_slot(s.size) = check;
-    ++s.size;
+    double* r = s.blocks.back().get() + (n - (s.blocks.size() - 1) * s.block_records) * s.stride;
+    if (n == s.checks.size() * storage::checks_per_block) s.checks.push_back(make_memory_block<decoder_check>());
+    s.check_slot(n) = check;
     r[0] = time;
+    s.size.store(n + 1, std::memory_order_release);
     return r + 1;
 }
 
@@ -65,11 +67,21 @@ void record_store::replace(std::size_t i, const hyp_data& record) {
     std::copy(record.c.begin(), record.c.end(), r + 1 + s.channels);
 }
 
+void record_store::keep_blocks_in_place(std::size_t records) {
+    storage& s = *s_;
+    // The largest record a meter sends (255 channels) sets the most blocks
+    // the records may need.
+    const std::size_t per_block = block_memory_bytes / (sizeof(double) * (1 + 2 * 255));
+    s.blocks.reserve(records / per_block + 2);
+    s.checks.reserve(records / storage::checks_per_block + 2);
+}
+
 void record_store::pop_back() {
     assert(!empty());
     storage& s = *s_;
-    s.odd.erase(s.size - 1);
-    --s.size;
+    const std::size_t n = s.size.load(std::memory_order_relaxed);
+    s.odd.erase(n - 1);
+    s.size.store(n - 1, std::memory_order_release);
 }
 
 void record_store::clear() {

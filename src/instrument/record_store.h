@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <initializer_list>
@@ -187,6 +188,11 @@ public:
     // From now on this store holds the records of `other`: what either
     // appends or clears, both hold. What this store held before is let go.
     void share(const record_store& other) { s_ = other.s_; }
+
+    // From now on the store's directory of blocks never moves while it grows
+    // (up to `records`), so that a thread reading records it was told exist
+    // never finds the directory gone under it while another thread appends.
+    void keep_blocks_in_place(std::size_t records);
     bool shares_records_with(const record_store& other) const { return s_ == other.s_; }
 
 private:
@@ -195,7 +201,9 @@ private:
         // One per record, in blocks as the records are: a vector of a day's
         // checks would copy them all each time it doubled.
         std::vector<memory_block<decoder_check>> checks;
-        std::size_t size = 0;
+        // Read by other threads while the one writer appends (see
+        // keep_blocks_in_place).
+        std::atomic<std::size_t> size = 0;
         std::size_t channels = 0;
         std::size_t stride = 1;         // doubles per record: time, a, c
         std::size_t block_records = 1;  // records per block

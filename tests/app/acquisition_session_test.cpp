@@ -368,7 +368,7 @@ TEST_F(AcquisitionSession, BytesWithoutARecordHeaderForThirtySecondsAsks) {
     session.B_StartClick();
     link.chunks.push_back(std::vector<std::uint8_t>(100, 0x11));
     const fakes::scripted_message_boxes::shown question{
-        "Unable to parse data.  This keep be one of a few things.\n\n1) Wrong baud rate\n2) Wrong type of device "
+        "Unable to parse data.  This could be one of a few things.\n\n1) Wrong baud rate\n2) Wrong type of device "
         "(hyp and flt use different baud rates)\n3) Device spitting out bad data\n\nKeep trying?",
         "Unable to parse data", ok_cancel};
 
@@ -548,16 +548,20 @@ TEST_F(AcquisitionSession, StopWithoutSavingTakesTheFramesOutOfLiveMode) {
     EXPECT_EQ(link.closes, 1);
 }
 
-TEST_F(AcquisitionSession, SilentMeterWhileRunningIsReportedAndStoppedAtTheNextTick) {
+TEST_F(AcquisitionSession, SilentMeterWhileRunningWithoutReconnectIsReportedAndStoppedAtTheNextTick) {
+    main.menus.item("M_Reconnect").checked = false;
     start_and_run(std::nullopt);
     tick_at(4);  // progress seen at +4
 
     tick_at(14);
     EXPECT_TRUE(boxes.showings.empty());
     tick_at(15);
-    EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
-                                  {"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
-                                   ui::button::ok}}));
+    EXPECT_EQ(boxes.showings,
+              (std::vector<fakes::scripted_message_boxes::shown>{
+                  {"Device timed out.  Did it get disconnected?\n\nNo data from /dev/ttyS0 for 10 s: the "
+                   "acquisition stops.  The records received until then are kept in memory only: save them with "
+                   "one of the Save commands.",
+                   "It stopped giving me data....", ui::button::ok}}));
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_stop_pending);
     EXPECT_TRUE(session.controls.Timer1_Enabled);
     tick_at(15);
@@ -729,12 +733,15 @@ std::vector<double> times_in(const std::string& path) {
 }
 
 using shown = fakes::scripted_message_boxes::shown;
-const shown disconnected{"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
-                         ui::button::ok};
-
 TEST_F(AcquisitionSession, PortGoneWithoutReconnectIsSaidAtOnceAndTheFileLeftWhole) {
     main.menus.item("M_Reconnect").checked = false;
     const std::string path = scratch.path("live.dat");
+    const shown disconnected{"The meter's port /dev/ttyS0 went away (unplugged, or switched off).\n\nThe "
+                             "acquisition stops.  The records received until then are saved in " +
+                                 path +
+                                 ".\n\nWith Options > Reconnect automatically, Brinmar waits for the port to "
+                                 "come back instead.",
+                             "Port gone", ui::button::ok};
     run_then_lose_the_port(path);  // said at the tick at +5: no 10 s wait
     EXPECT_EQ(boxes.showings, std::vector{disconnected});
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_stop_pending);
@@ -855,24 +862,148 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
 
 // The checks after a gap are the new meter's: the record the gap ended must
 // not answer them for whatever came back under the port's name.
-TEST_F(AcquisitionSession, AnotherMeterBackUnderThePortsNameFailsTheChecks) {
+// What comes back under the port's name after a gap: the checks of Start
+// are made again, and a meter that fails them leaves no record in the file,
+// the data set or a save.
+struct returning_meter {
+    const char* name;
+    std::function<void(devfile&)> change;       // of the device file's meter
+    std::optional<fakes::scripted_message_boxes::shown> refusal;  // none: it resumes
+};
+
+class AcquisitionSessionReturningMeter : public AcquisitionSession,
+                                         public ::testing::WithParamInterface<returning_meter> {};
+
+TEST_P(AcquisitionSessionReturningMeter, OnlyTheSameMeterResumes) {
     const std::string path = scratch.path("live.dat");
     run_then_lose_the_port(path);
     ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
 
-    devfile other = parsed(hyp_device_file);
-    other.serial = 478;
-    link.chunks = {record_bytes(other, 50000), record_bytes(other, 51000)};
+    devfile back = meter;
+    GetParam().change(back);
+    link.chunks = {record_bytes(back, 50000), record_bytes(back, 51000), record_bytes(back, 52000)};
     tick_at(8);  // opened
     tick_at(9);
     tick_at(10);
+    tick_at(11);
 
-    const fakes::scripted_message_boxes::shown mismatch{
-        "The serial number of the device, 478, does not match the serial number of the device file, 477",
-        "Serial number mismatch", ui::button::ok};
-    EXPECT_EQ(boxes.showings, std::vector{mismatch});
+    const std::vector<double> before_gap{1000, 2000, 3000, 4000};
+    if (!GetParam().refusal) {
+        EXPECT_TRUE(boxes.showings.empty()) << ::testing::PrintToString(boxes.showings);
+        EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
+        session.B_StopClick();
+        EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 50000, 51000, 52000}));
+        return;
+    }
+    EXPECT_EQ(boxes.showings, std::vector{*GetParam().refusal});
     expect_stopped();
-    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000})) << "nothing of the other meter";
+    EXPECT_EQ(times_in(path), before_gap) << "nothing of the other meter in the file";
+    std::vector<double> held;
+    for (const auto& r : main.data->records) held.push_back(r.time);
+    EXPECT_EQ(held, before_gap) << "nor in the data set";
+    const std::string saved = scratch.path("saved.dat");
+    save_dialog.answers = {saved};
+    session.A_SaveFromDeviceExecute();
+    EXPECT_EQ(times_in(saved), before_gap) << "nor in Save Raw Data From Device";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reconnect, AcquisitionSessionReturningMeter,
+    ::testing::Values(
+        returning_meter{"the_same_meter", [](devfile&) {}, std::nullopt},
+        returning_meter{"another_serial", [](devfile& dev) { dev.serial = 478; },
+                        fakes::scripted_message_boxes::shown{"The serial number of the device, 478, does not match "
+                                                             "the serial number of the device file, 477",
+                                                             "Serial number mismatch", ui::button::ok}},
+        returning_meter{"another_channel_count",
+                        [](devfile& dev) {
+                            dev.a_wl.pop_back();
+                            dev.c_wl.pop_back();
+                        },
+                        fakes::scripted_message_boxes::shown{
+                            "The number of wavelengths this device outputs does not match the number of "
+                            "wavelengths specified in the device file.  Please find the appropriate device file and "
+                            "try again.",
+                            "Odds are it's a device file mismatch", ui::button::ok}}),
+    [](const ::testing::TestParamInfo<returning_meter>& info) { return std::string(info.param.name); });
+
+// Unattended, a meter that falls silent is a gap like a port that went: the
+// port is closed and tried again, the gap counted, and logging resumes by
+// itself when the meter speaks again.
+TEST_F(AcquisitionSession, SilentMeterWhileReconnectingIsAGapAndLoggingResumes) {
+    ASSERT_TRUE(main.menus.item("M_Reconnect").checked);
+    const std::string path = scratch.path("live.dat");
+    start_and_run(path);
+    send(4000);
+    tick_at(4);
+    tick_at(15);  // 11 s without a byte
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
+    EXPECT_EQ(link.closes, 1);
+    EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 0 s without data");
+    tick_at(18);  // tried again
+    EXPECT_EQ(link.opens, 2);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
+    // Still silent: the port is tried again, the same gap.
+    tick_at(29);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
+    tick_at(32);
+    EXPECT_EQ(link.opens, 3);
+    send(60000);
+    send(61000);
+    send(62000);
+    tick_at(33);
+    tick_at(34);
+    tick_at(35);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
+    EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 19 s without data");
+    session.B_StopClick();
+    EXPECT_TRUE(boxes.showings.empty()) << ::testing::PrintToString(boxes.showings);
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 60000, 61000, 62000}));
+}
+
+// Records on the line when Stop is pressed, read by no tick, are taken in
+// and saved.
+TEST_F(AcquisitionSession, StopTakesInWhatArrivedSinceTheLastTick) {
+    const std::string path = scratch.path("live.dat");
+    start_and_run(path);
+    send(4000);
+    send(5000);
+    send(6000);
+    session.B_StopClick();
+    EXPECT_TRUE(link.chunks.empty());
+    EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 5000, 6000}));
+}
+
+TEST_F(AcquisitionSession, StartsDialogSaysWhatItIsForAndCancellingItIsShownInRed) {
+    start_and_run(std::nullopt);
+    ASSERT_EQ(save_dialog.titles.size(), 1u);
+    EXPECT_EQ(save_dialog.titles[0], "Save continuously to\u2026");
+    EXPECT_EQ(L_NotSaving.text(), "Not saving continuously: no file was chosen.");
+    send(4000);
+    tick_at(4);
+    EXPECT_EQ(L_NotSaving.text(), "Not saving continuously: no file was chosen.") << "it lasts";
+    EXPECT_EQ(save_dialog.title(), "") << "the shared dialog's title is not left behind";
+}
+
+// Stop while continuous saving has failed: one last try; when that fails
+// too, the records that exist only in memory are offered a file elsewhere.
+TEST_F(AcquisitionSession, StopWhileNotSavingOffersTheRecordsOnlyInMemory) {
+    start_and_run("/dev/full");
+    send(4000);
+    tick_at(4);
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    const std::string elsewhere = scratch.path("elsewhere.dat");
+    boxes.answers = {ui::button::yes};
+    save_dialog.answers = {elsewhere};
+    session.B_StopClick();
+    ASSERT_EQ(boxes.showings.size(), 2u);
+    EXPECT_EQ(boxes.showings[1].title, "Not saving");
+    EXPECT_EQ(boxes.showings[1].text,
+              "4 records exist only in memory: continuous saving to /dev/full has stopped: Unable to write to the "
+              "file being saved.  Is the disk full?\n\nSave all 4 records of this acquisition to another file "
+              "now?");
+    EXPECT_EQ(times_in(elsewhere), (std::vector<double>{1000, 2000, 3000, 4000}));
+    expect_stopped();
 }
 
 TEST_F(AcquisitionSession, PortGoneBeforeTheMeterWasCheckedStartsTheChecksOver) {

@@ -95,7 +95,7 @@ TEST(MenuBar, MenusAndItemsInOrderWithTheirCaptionsShortcutsAndStates) {
         {"M_SaveWCorrections", "Save With Corrected Data From Device", "", false, true},
         {"M_SaveNetCDF", "Save As NetCDF\u2026", "", true, true},
         {"-", "", "", true, true},
-        {"M_Exit", "Exit", "Ctrl+X", true, true},
+        {"M_Exit", "Exit", "Ctrl+Q", true, true},
     };
     const std::vector<shown_item> options = {
         {"M_WaterCorrections", "Show Water Corrections", "", true, true},

@@ -63,7 +63,10 @@ class MainWindowPty : public ::testing::Test, protected fakes::window_fakes {
 protected:
     // spooling: the session keeps its raw spool in the folder "spool" of the
     // scratch directory; otherwise the reader keeps its bytes in memory.
-    explicit MainWindowPty(bool spooling = false) : window_fakes(t0), spooling_(spooling) {}
+    // threaded: the port is read on the data path's own thread, as in the
+    // program; otherwise each tick reads it.
+    explicit MainWindowPty(bool spooling = false, bool threaded = false)
+        : window_fakes(t0), spooling_(spooling), threaded_(threaded) {}
 
     bool activate() {
         main.FormActivate(spectral, time_series, selected_data);
@@ -115,6 +118,7 @@ protected:
     void TearDown() override { end_sim(); }
 
     bool spooling_;
+    bool threaded_;
     std::unique_ptr<sim_process> sim;
     scratch_directory dir;
     fakes::scripted_folder_chooser folder_chooser;
@@ -135,7 +139,8 @@ protected:
                                  &schedule,
                                  spooling_ ? dir.path("spool") : std::string(),
                                  &L_Disconnections,
-                                 &L_NotSaving}};
+                                 &L_NotSaving,
+                                 threaded_}};
     post_processing_commands post{main, chooser, modal};
     bool held = [this] {
         main.hold(session, post);
@@ -374,7 +379,9 @@ TEST_F(MainWindowPty, ContinuousSavingAndTheDeviceSavesHoldTheSimulatorsRun) {
 
 // The meter falls silent with the line still open: once more than ten
 // seconds have passed without a byte, one box, and the next tick stops.
-TEST_F(MainWindowPty, AMeterThatFallsSilentStopsTheAcquisition) {
+TEST_F(MainWindowPty, AMeterThatFallsSilentStopsTheAcquisitionWhenNotReconnecting) {
+    main.run_menu_item("M_Reconnect");
+    ASSERT_FALSE(main.menus.item("M_Reconnect").checked);
     start_sim({"--dev", hyp_dev, "--rate", "100", "--count", "1000", "--silence-after", "1"});
     start_acquisition();
     save_dialog.answers.push_back(std::nullopt);
@@ -382,9 +389,12 @@ TEST_F(MainWindowPty, AMeterThatFallsSilentStopsTheAcquisition) {
 
     ASSERT_TRUE(tick_until([&] { return !main.session().controls.Timer1_Enabled; }));
 
-    EXPECT_EQ(boxes.showings, (std::vector<fakes::scripted_message_boxes::shown>{
-                                  {"Device timed out.  Did it get disconnected?", "It stopped giving me data....",
-                                   ui::button::ok}}));
+    EXPECT_EQ(boxes.showings,
+              (std::vector<fakes::scripted_message_boxes::shown>{
+                  {"Device timed out.  Did it get disconnected?\n\nNo data from " + main.settings->portname +
+                       " for 10 s: the acquisition stops.  The records received until then are kept in memory "
+                       "only: save them with one of the Save commands.",
+                   "It stopped giving me data....", ui::button::ok}}));
     EXPECT_FALSE(main.data->records.empty());
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_waiting);
     EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
@@ -424,6 +434,7 @@ TEST_F(MainWindowPty, AMeterThatDoesNotMatchTheDeviceFileStopsTheAcquisition) {
         EXPECT_TRUE(main.commands[action_id::A_Start].enabled);
         EXPECT_FALSE(main.commands[action_id::A_Stop].enabled);
         EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
+        EXPECT_TRUE(main.data->records.empty()) << "none of the refused meter's records";
         EXPECT_EQ(save_dialog.showings, 0) << "no continuous-save question";
         EXPECT_TRUE(failures.reports.empty());
         end_sim();
@@ -502,7 +513,13 @@ TEST_F(MainWindowPty, ContinuousSavingToAFullDiskLosesNothing) {
     ASSERT_EQ(boxes.showings.size(), 1u);
     EXPECT_EQ(boxes.showings[0].title, "Not saving");
     EXPECT_EQ(L_NotSaving.text(), "Not saving: Unable to write to the file being saved.  Is the disk full?");
+    // Stop tries once more, then offers the records elsewhere: not now.
+    boxes.answers = {ui::button::no};
     ASSERT_TRUE(main.run_command(action_id::A_Stop));
+    ASSERT_EQ(boxes.showings.size(), 2u);
+    EXPECT_NE(boxes.showings[1].text.find(" only in memory: continuous saving to /dev/full has stopped"),
+              std::string::npos)
+        << boxes.showings[1].text;
 
     const std::string saved_path = dir.path("saved.dat");
     save_dialog.answers.push_back(saved_path);
@@ -513,7 +530,7 @@ TEST_F(MainWindowPty, ContinuousSavingToAFullDiskLosesNothing) {
     for (const auto& r : saved.records) times.push_back(r.time);
     for (const auto& r : decodable(read_truth_file(truth_path).records, 30)) expected.push_back(r.time_ms);
     EXPECT_EQ(times, expected);
-    EXPECT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings.size(), 2u);
     EXPECT_TRUE(failures.reports.empty());
 }
 
@@ -635,6 +652,170 @@ TEST_F(MainWindowPtySpool, AKilledAcquisitionLeavesEveryReceivedByteAndIsRecover
     EXPECT_LE(all.size() - in_file.size(), 1u);
 }
 
+
+// Unattended, a meter that falls silent behind a port that stays open (its
+// power gone, a cable cut behind a powered adapter) is a gap: no box, the
+// acquisition goes on trying the port, and the panel counts the gap.
+TEST_F(MainWindowPty, AMeterThatFallsSilentWhileReconnectingIsAGapNotAStop) {
+    ASSERT_TRUE(main.menus.item("M_Reconnect").checked);
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", "1000", "--silence-after", "1"});
+    start_acquisition();
+    save_dialog.answers.push_back(std::nullopt);
+
+    ASSERT_TRUE(tick_until([&] { return L_Disconnections.text().starts_with("1 disconnection, "); }))
+        << L_Disconnections.text();
+    // Long after the silence began, it still runs and still tries.
+    for (int i = 0; i < 300; ++i) tick();
+    EXPECT_TRUE(main.session().controls.Timer1_Enabled);
+    EXPECT_TRUE(L_Disconnections.text().starts_with("1 disconnection, ")) << L_Disconnections.text();
+    EXPECT_TRUE(boxes.showings.empty()) << ::testing::PrintToString(boxes.showings);
+    EXPECT_FALSE(main.data->records.empty());
+    ASSERT_TRUE(main.run_command(action_id::A_Stop));
+}
+
+// The simulator's faults on both meters: every record it sent that is not
+// decoded is counted once, by its reason, and the panel's count is the
+// truth's.
+struct loss_case {
+    const char* name;
+    const char* device;
+    std::vector<std::string> faults;
+    std::uint64_t records;  // sent; a nine-channel frame holds ten
+    // The reasons the faults must show up under.
+    std::vector<std::uint64_t decoder_losses::*> reasons;
+};
+
+TEST_F(MainWindowPty, EveryRecordLostOnTheLineIsCountedOnce) {
+    const std::vector<loss_case> cases = {
+        {"continuous-spectrum", BRINMAR_EXAMPLES_DIR "/hyp_example.dev",
+         {"--bad-checksum-every", "7", "--bad-pad-every", "11", "--cut-every", "13", "--garbage-every", "5"},
+         120,
+         {&decoder_losses::checksum, &decoder_losses::pad, &decoder_losses::cut}},
+        {"nine-channel", BRINMAR_EXAMPLES_DIR "/flt_example.dev",
+         {"--bad-checksum-every", "5", "--cut-every", "7", "--garbage-every", "3"},
+         300,
+         // A cut frame is followed by filler, which its checksum then refuses.
+         {&decoder_losses::checksum}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.RealTime.E_Device.Text = c.device;
+        const std::string truth_path = dir.path(std::string(c.name) + ".txt");
+        std::vector<std::string> arguments = {"--dev", c.device, "--rate", "400", "--count",
+                                              std::to_string(c.records), "--truth", truth_path};
+        arguments.insert(arguments.end(), c.faults.begin(), c.faults.end());
+        start_sim(arguments);
+        start_acquisition();
+        save_dialog.answers.push_back(std::nullopt);
+        // Until the simulator has written its whole truth, then a little
+        // longer for the last bytes to be read.
+        ASSERT_TRUE(tick_until([&] { return read_truth_file(truth_path).records.size() >= c.records; }));
+        for (int i = 0; i < 20; ++i) tick();
+        ASSERT_TRUE(main.run_command(action_id::A_Stop));
+
+        std::int64_t ok = 0, not_decoded = 0;
+        for (const auto& r : read_truth_file(truth_path).records) (r.fate == record_fate::ok ? ok : not_decoded) += 1;
+        ASSERT_GT(not_decoded, 0);
+        const parent_reader& reader = *main.reader;
+        EXPECT_EQ(static_cast<std::int64_t>(reader.records.size()), ok);
+        EXPECT_EQ(reader.lost_count, not_decoded);
+        EXPECT_EQ(static_cast<std::int64_t>(reader.losses.total()), not_decoded);
+        for (const auto reason : c.reasons) EXPECT_GT(reader.losses.*reason, 0u);
+        end_sim();
+    }
+}
+
+// The data path's own thread, as the program runs it.
+class MainWindowPtyThreaded : public MainWindowPty {
+protected:
+    MainWindowPtyThreaded() : MainWindowPty(true, true) {}
+
+    std::uintmax_t spool_size() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(main.reader->rx_bytes.file_path(), error);
+        return error ? 0 : size;
+    }
+    std::uintmax_t size_of(const std::string& path) const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        return error ? 0 : size;
+    }
+};
+
+// Start's dialog left open, then the window's thread kept busy: the meter's
+// records go on into the spool and the record store meanwhile, reach the
+// continuous file as soon as it is chosen and while nobody ticks, and in the
+// end the file holds every record sent, once, in order.
+TEST_F(MainWindowPtyThreaded, AQuestionLeftOpenOrABusyWindowHoldsNoData) {
+    constexpr int count = 200;  // 5 s at 40 a second
+    const std::string truth_path = dir.path("truth.txt"), path = dir.path("continuous.dat");
+    start_sim({"--dev", hyp_dev, "--rate", "40", "--count", std::to_string(count), "--truth", truth_path});
+    start_acquisition();
+
+    std::size_t records_at_open = 0, records_at_close = 0;
+    std::uintmax_t spool_at_open = 0, spool_at_close = 0;
+    save_dialog.while_open = [&] {
+        records_at_open = main.data->records.size();
+        spool_at_open = spool_size();
+        std::this_thread::sleep_for(1500ms);  // a person reading the dialog
+        records_at_close = main.data->records.size();
+        spool_at_close = spool_size();
+    };
+    save_dialog.answers.push_back(path);
+    ASSERT_TRUE(tick_until([&] { return main.acquisition.acq_state == acquisition_state::acq_running; }));
+    save_dialog.while_open = {};
+    // 60 records were sent while the dialog stood open.
+    EXPECT_GE(records_at_close, records_at_open + 20);
+    EXPECT_GE(spool_at_close, spool_at_open + 20 * hyp_record_size(83));
+    EXPECT_EQ(main.acquisition.live_save_name, path);
+
+    // The window busy with something else: no tick, and the file grows.
+    const std::uintmax_t file_before = size_of(path);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_GE(size_of(path), file_before + 20 * 83 * 2 * 8) << "the data path appends while no tick runs";
+
+    ASSERT_TRUE(tick_until([&] { return main.reader->rx_bytes.size() >= count * hyp_record_size(83); }));
+    ASSERT_TRUE(main.run_command(action_id::A_Stop));
+
+    const auto truth = decodable(read_truth_file(truth_path).records, count);
+    ASSERT_EQ(truth.size(), static_cast<std::size_t>(count));
+    HYP_Data saved;
+    saved.load_file(path, false);
+    std::vector<double> expected;
+    for (const auto& r : truth) expected.push_back(r.time_ms);
+    EXPECT_EQ(times_of(saved.records), expected);
+    EXPECT_EQ(spool_size(), count * hyp_record_size(83));
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+// The last record reaches the port just before Stop; no tick reads it, Stop
+// does, and it is in the file and the spool.
+TEST_F(MainWindowPtySpool, StopTakesInTheRecordsThatArrivedSinceTheLastTick) {
+    constexpr int count = 30;
+    const std::string truth_path = dir.path("truth.txt"), path = dir.path("continuous.dat");
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count), "--truth", truth_path});
+    start_acquisition();
+    save_dialog.answers.push_back(path);
+    ASSERT_TRUE(tick_until([&] { return main.acquisition.acq_state == acquisition_state::acq_running; }));
+    const std::size_t read_by_ticks = main.reader->rx_bytes.size();
+
+    // The simulator sends the rest while no tick runs.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (read_truth_file(truth_path).records.size() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);  // the last bytes through the pseudo-terminal
+    ASSERT_TRUE(main.run_command(action_id::A_Stop));
+
+    ASSERT_LT(read_by_ticks, count * hyp_record_size(83));
+    EXPECT_EQ(main.reader->rx_bytes.size(), count * hyp_record_size(83));
+    EXPECT_EQ(file_bytes(main.reader->rx_bytes.file_path()).size(), count * hyp_record_size(83));
+    HYP_Data saved;
+    saved.load_file(path, false);
+    std::vector<double> expected;
+    for (const auto& r : decodable(read_truth_file(truth_path).records, count)) expected.push_back(r.time_ms);
+    EXPECT_EQ(times_of(saved.records), expected);
+}
 }  // namespace
 }  // namespace brinmar
 

@@ -170,16 +170,29 @@ TEST_F(MainWindowWiring, AcquireSaveReopenAndImportThroughTheCommandsOnly) {
     EXPECT_TRUE(failures.reports.empty());
 }
 
-TEST_F(MainWindowWiring, ExitDuringAnAcquisitionEndsItThroughTheSession) {
+TEST_F(MainWindowWiring, ExitDuringAnAcquisitionAsksThenEndsItThroughTheSession) {
     ASSERT_TRUE(main.run_command(action_id::A_Start));
     ASSERT_TRUE(main.session().controls.Timer1_Enabled);
 
+    // No: nothing ends.
+    boxes.answers = {ui::button::no};
+    ASSERT_TRUE(main.run_menu_item("M_Exit"));
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].title, "Acquisition running");
+    EXPECT_NE(boxes.showings[0].text.find("is running: ending Brinmar stops it."), std::string::npos)
+        << boxes.showings[0].text;
+    EXPECT_FALSE(main.exit_requested());
+    EXPECT_TRUE(main.session().controls.Timer1_Enabled);
+    EXPECT_EQ(link.closes, 0);
+    EXPECT_FALSE(main.FormClose()) << "the close box asks the same";
+
+    boxes.answers = {ui::button::yes};
     ASSERT_TRUE(main.run_menu_item("M_Exit"));
 
     EXPECT_TRUE(main.exit_requested());
     EXPECT_FALSE(main.session().controls.Timer1_Enabled);
     EXPECT_EQ(link.closes, 1);
-    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_EQ(boxes.showings.size(), 3u);
     EXPECT_TRUE(store.writes.empty());
 }
 

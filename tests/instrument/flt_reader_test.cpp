@@ -394,7 +394,11 @@ TEST(FltHeader, LengthNotCorrectResumesTheSearchAfterTheModelByte) {
         EXPECT_EQ(t.reader.read_pos, 10);
         EXPECT_TRUE(t.reader.records.empty());
         EXPECT_EQ(t.reader.device_serial, -1);
-        EXPECT_TRUE(t.status->shown.empty());
+        // The refused frame is lost as its ten records, and the panel says so.
+        EXPECT_EQ(t.reader.lost_count, 10);
+        EXPECT_EQ(t.reader.losses, (decoder_losses{.wrong_length = 10}));
+        EXPECT_EQ(t.status->shown.size(), 1u) << "no label but the count";
+        EXPECT_EQ(t.status->last("progress"), "10 of 10 records lost");
         t.reader.feed(nullptr, 0);  // the next tick goes on
         EXPECT_EQ(t.reader.records.size(), 10u);
         EXPECT_EQ(t.reader.records[9].time, 90.0);
@@ -477,7 +481,10 @@ TEST(FltChecksum, MismatchDropsTheFrameAndSearchesOnRightAfterTheChecksum) {
     t.reader.feed(bad_then_c.data(), 636 + 576);
     EXPECT_EQ(t.reader.records.size(), 10u);
     EXPECT_EQ(t.reader.packets.size(), 10u);
-    EXPECT_EQ(t.reader.lost_count, 0);
+    // Dropped, and counted as its ten records.
+    EXPECT_EQ(t.reader.lost_count, 10);
+    EXPECT_EQ(t.reader.losses, (decoder_losses{.checksum = 10}));
+    EXPECT_EQ(t.status->last("progress"), "10 of 20 records lost");
     EXPECT_EQ(t.reader.device_serial, 4321);  // its header was read before the checksum
     for (const char* label : {"internal", "external", "time"}) {
         SCOPED_TRACE(label);

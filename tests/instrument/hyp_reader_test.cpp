@@ -224,7 +224,9 @@ TEST(HypRecordDecode, MeterWith82ChannelsAgainstAn83ChannelDeviceFile) {
     EXPECT_TRUE(t.reader.records.empty());
 }
 
-TEST(HypRecordDecode, ChecksumMismatchLeavesEverythingUnchanged) {
+// A record whose checksum does not match is dropped: no record, no packet,
+// no label of its own; it counts as lost, once, under its reason.
+TEST(HypRecordDecode, ChecksumMismatchIsDroppedAndCountedAsLost) {
     one_channel_record bad;
     bad.checksum_error = 1;
     const bytes good_record = one_channel_record{}.encode(), bad_record = bad.encode();
@@ -238,12 +240,13 @@ TEST(HypRecordDecode, ChecksumMismatchLeavesEverythingUnchanged) {
     t.feed(concat({bytes(bad_record.begin() + 4, bad_record.end()), registration}));
     EXPECT_EQ(t.reader.records.size(), 1u);
     EXPECT_EQ(t.reader.packets.size(), packets_before);
-    EXPECT_EQ(t.reader.lost_count, 0);
+    EXPECT_EQ(t.reader.lost_count, 1);
+    EXPECT_EQ(t.reader.losses, (decoder_losses{.checksum = 1}));
     for (const char* label : {"time", "serial", "internal", "external"}) {
         SCOPED_TRACE(label);
         EXPECT_EQ(t.status->shown.at(label), shown_before.at(label));
     }
-    EXPECT_EQ(t.status->last("progress"), "0 of 1 records lost");
+    EXPECT_EQ(t.status->last("progress"), "1 of 2 records lost");
 }
 
 TEST(HypRegistrationSearch, BytesBeforeTheFirstRegistrationAreIgnored) {
@@ -479,12 +482,13 @@ TEST(HypDecoderCheck, EachRecordCarriesItsTemperatureAndTheRecordsLostBeforeIt) 
     warm.int_temp = 30000;  // 51.8 degrees C (the label above), beyond the bins 10..30
     cool.int_temp = 44000;  // 25.830415913530658 degrees C, between bins
     bad_pad.pad = 0x01;      // lost
-    bad_sum.checksum_error = 1;  // dropped without a trace
+    bad_sum.checksum_error = 1;  // dropped, and counted
     reader_under_test t(testing::hyp_calibration(1));
     t.feed(concat({warm.encode(), bad_pad.encode(), bad_sum.encode(), bad_sum.encode(), cool.encode(),
                    cool.encode(), registration}));
     ASSERT_EQ(t.reader.records.size(), 3u);
-    EXPECT_EQ(t.reader.lost_count, 1);  // the checksum drops stay out of it
+    EXPECT_EQ(t.reader.lost_count, 3);
+    EXPECT_EQ(t.reader.losses, (decoder_losses{.checksum = 2, .pad = 1}));
     const struct {
         float temp;
         std::uint32_t lost_before;

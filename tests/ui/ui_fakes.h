@@ -53,9 +53,12 @@ public:
     };
     std::deque<ui::answer> answers;
     std::vector<shown> showings;
+    // Runs while each box is open: a person taking their time.
+    std::function<void()> while_open;
 
     ui::answer show(const std::string& text, const std::string& title, ui::buttons offered) override {
         showings.push_back({text, title, offered});
+        if (while_open) while_open();
         if (answers.empty()) return ui::button::ok;
         const auto answer = answers.front();
         answers.pop_front();
@@ -155,11 +158,14 @@ public:
     int showings = 0;
     std::vector<std::string> proposed;  // the file name each showing proposed
     std::vector<std::string> titles, filters;  // and its title and filter
+    // Runs while each showing is open: a person taking their time.
+    std::function<void()> while_open;
 
 protected:
     std::optional<std::string> ask(const std::string& title, const std::string& filter,
                                    const std::string& file_name) override {
         ++showings;
+        if (while_open) while_open();
         proposed.push_back(file_name);
         titles.push_back(title);
         filters.push_back(filter);

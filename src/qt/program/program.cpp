@@ -71,7 +71,7 @@ program::program(const program_options& options)
                                    // throw-away settings spools beside them too.
                                    to_std_string(QFileInfo(store_.path()).absolutePath() +
                                                  QStringLiteral("/spool")),
-                                   &disconnections_, &not_saving_});
+                                   &disconnections_, &not_saving_, options.data_path_thread});
     post_ = std::make_unique<post_processing_commands>(main_, *chooser_, modal_);
     main_.hold(*session_, *post_);
 

@@ -14,11 +14,14 @@ namespace brinmar::qt {
 //
 // A benchmark or test may also hand in the clock and the serial link the
 // acquisition uses instead of the machine's; both must outlive the program.
+// One that steps the acquisition tick by tick on an injected clock turns the
+// data path's own thread off, so that each tick reads the link itself.
 struct program_options {
     std::optional<std::string> devfile;
     std::optional<std::string> port;  // a port number or a device path
     const ui::clock* clock = nullptr;   // null: the machine's clock
     serial_link_factory make_link = {};  // empty: the real serial port
+    bool data_path_thread = true;
 };
 
 }  // namespace brinmar::qt

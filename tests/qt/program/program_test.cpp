@@ -127,7 +127,7 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
         {"M_Stop", "Stop Acquisition and Save", "F2", true, false},
         {"M_SaveWCorrections", "Save With Corrected Data From Device", "", false, true},
         {"M_SaveNetCDF", QString::fromUtf8("Save As NetCDF\u2026"), "", true, true},
-        {"M_Exit", "Exit", "Ctrl+X", true, true},
+        {"M_Exit", "Exit", "Ctrl+Q", true, true},
         {"M_AutoTemp", "Automatically update temperature", "", false, true},
         {"M_Reconnect", "Reconnect automatically", "", true, true},
         {"M_Sealook", "Sealook Mode", "", false, true},
