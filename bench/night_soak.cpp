@@ -15,8 +15,9 @@
 // gone, opening it fails until it is plugged in again): one of 41 s at 27% of
 // the night, and one at the first scheduled save after 60% of it, timed so
 // that the meter, warming up after its return, sends its first record in the
-// last tick before that save. Records due while the port is gone or the
-// meter silent are not sent.
+// last tick before that save (a plain hang-up at 60% when that save would
+// end the night, leaving no record after the return to check the meter by).
+// Records due while the port is gone or the meter silent are not sent.
 //
 // Afterwards every record sent that no fault destroyed must be, with the
 // meter's time stamp and values, exactly once in the continuous file and
@@ -414,10 +415,15 @@ int main(int argc, char** argv) {
             // the meter, warming up, takes nothing until 350 ms before the
             // save, and its first record reaches the line in the last tick
             // before it.
-            if (due_ms - 9000 > t) {
+            if (due_ms - 9000 > t && due_ms + 60000 < night_ms) {
                 second_hang_up_at = due_ms - 9000;
                 warm_up = {due_ms - 9000, due_ms - 350};
                 first_after_warm_up = due_ms - 100;
+            } else if (due_ms + 60000 >= night_ms) {
+                // The next save ends the night: a meter coming back just
+                // before it sends no second record to be checked by, and the
+                // acquisition rightly waits for one. A plain hang-up, now.
+                second_hang_up_at = t;
             }
         }
         if (!second_hung_up && second_hang_up_at >= 0 && t >= second_hang_up_at) {

@@ -282,7 +282,6 @@ void acquisition_session::end_data_path() {
     } catch (const std::exception&) {
     }
     path_.reset();
-    if (relay_) relay_->forward();
 }
 
 void acquisition_session::save_from_data_path() {
@@ -396,6 +395,9 @@ void acquisition_session::B_StopClick() {
     acq_.live_save_name.clear();
     acq_.resume_running = false;
     ui_.L_Progress.set_text("");
+    // The texts of the last records, those decoded by Stop among them.
+    if (relay_) relay_->forward();
+    relay_ = nullptr;
 
     main_.attach_frames(TF_Main::data_event::acquisition_stopped);
 }
@@ -466,7 +468,8 @@ void acquisition_session::tick(std::time_t now) {
             ui_.L_Progress.set_text(waiting_text);
             if (elapsed_since_last_data(now) > no_byte_timeout_s) {
                 state = acq_on_hold;
-                if (ask(no_byte_text, no_byte_title, ui::button::ok | ui::button::cancel) ==
+                if (ask(std::string(no_byte_text) + "\n\nNothing has arrived from " + port_text_ + " yet.",
+                        no_byte_title, ui::button::ok | ui::button::cancel) ==
                     ui::button::ok) {
                     // The new wait starts when the user answers, however
                     // long the box stayed open.

@@ -256,7 +256,24 @@ void TFr_Data::B_SaveWaterClick() {
 
     // The water file must hold the blank as measured: no correction but the
     // one for the water's own temperature, which the dialog asks for. The
-    // dialog's fields are read as its last showing left them.
+    // dialog's fields are read as its last showing left them. The user's
+    // corrections are the data set's again when the command ends, however it
+    // ends: a later Save must carry the corrections the tab shows.
+    const struct kept_corrections {
+        HYP_Data& data;
+        const bool do_temp = data.do_temp, do_saln = data.do_saln, do_scat = data.do_scat;
+        const int temp_source = data.temp_source;
+        const double const_temp = data.const_temp;
+        const bool scat_label_baseline = data.scat_label_baseline;
+        ~kept_corrections() {
+            data.do_temp = do_temp;
+            data.do_saln = do_saln;
+            data.do_scat = do_scat;
+            data.temp_source = temp_source;
+            data.const_temp = const_temp;
+            data.scat_label_baseline = scat_label_baseline;
+        }
+    } kept{*data};
     data->do_temp = false;
     data->do_saln = false;
     data->do_scat = false;

@@ -341,8 +341,9 @@ TEST_F(AcquisitionSession, UnreadableFactoryTemperatureIsAskedFor) {
 
 TEST_F(AcquisitionSession, NoByteForTwentySecondsAsksAndOkRestartsTheWait) {
     session.B_StartClick();
-    const fakes::scripted_message_boxes::shown question{"Device timed out.  Continue waiting?", "No data yet...",
-                                                        ok_cancel};
+    const fakes::scripted_message_boxes::shown question{
+        "Device timed out.  Continue waiting?\n\nNothing has arrived from /dev/ttyS0 yet.", "No data yet...",
+        ok_cancel};
 
     tick_at(20);
     EXPECT_TRUE(boxes.showings.empty()) << "20 s is not more than 20 s";

@@ -371,6 +371,8 @@ TEST_F(SelectedData, WaterFileFromTheMeanOfTheSelection) {
     // switch them off before it averages.
     data.do_temp = data.do_saln = data.do_scat = true;
     data.temp_source = 2;
+    const double before_temp = data.const_temp;
+    const bool before_label = data.scat_label_baseline;
     make_water.E_Temp = "18.5";  // left from the last showing
     make_water.PD_Scattering_ItemIndex = 0;
 
@@ -398,18 +400,19 @@ TEST_F(SelectedData, WaterFileFromTheMeanOfTheSelection) {
     EXPECT_EQ(written[4], "Water Calibration Temperature: 20.5");
     EXPECT_EQ(written[7], "0\t1045\t1046\t1047\t104.5\t105.5\t106.5\t");
     EXPECT_TRUE(data.corrected_records.empty());
-    // The corrections are off, with the temperature the dialog held before.
-    EXPECT_FALSE(data.do_temp);
-    EXPECT_FALSE(data.do_saln);
-    EXPECT_FALSE(data.do_scat);
-    EXPECT_EQ(data.temp_source, 1);
-    EXPECT_EQ(data.const_temp, 18.5);
-    EXPECT_FALSE(data.scat_label_baseline) << "the dialog's choice was its first entry";
+    // The blank was taken without them, but the user's corrections are the
+    // data set's again: a Save afterwards carries what the tab shows.
+    EXPECT_TRUE(data.do_temp);
+    EXPECT_TRUE(data.do_saln);
+    EXPECT_TRUE(data.do_scat);
+    EXPECT_EQ(data.temp_source, 2);
+    EXPECT_EQ(data.const_temp, before_temp);
+    EXPECT_EQ(data.scat_label_baseline, before_label);
 }
 
 TEST_F(SelectedData, WaterFileCancelled) {
-    // Cancelled in the make-water dialog or in the save dialog: no file, but
-    // the data set's corrections stay switched off.
+    // Cancelled in the make-water dialog or in the save dialog: no file, and
+    // the data set's corrections as the user left them.
     const struct {
         const char* name;
         std::function<void(TF_MakeWater&)> in_dialog;
@@ -431,6 +434,8 @@ TEST_F(SelectedData, WaterFileCancelled) {
         SCOPED_TRACE(c.name);
         data.do_temp = data.do_saln = data.do_scat = true;
         data.temp_source = 3;
+        data.const_temp = 12.25;
+        data.scat_label_baseline = false;
         make_water.E_Temp = "x";
         make_water.PD_Scattering_ItemIndex = 1;
         save_dialog.showings = 0;
@@ -441,12 +446,12 @@ TEST_F(SelectedData, WaterFileCancelled) {
         EXPECT_EQ(modal.showings, 1);
         EXPECT_EQ(save_dialog.showings, c.save_showings);
         EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(scratch.path(""))));
-        EXPECT_FALSE(data.do_temp);
-        EXPECT_FALSE(data.do_saln);
-        EXPECT_FALSE(data.do_scat);
-        EXPECT_EQ(data.temp_source, 1);
-        EXPECT_EQ(data.const_temp, 0.0) << "a temperature without a number reads 0";
-        EXPECT_TRUE(data.scat_label_baseline) << "the dialog's choice was not its first entry";
+        EXPECT_TRUE(data.do_temp);
+        EXPECT_TRUE(data.do_saln);
+        EXPECT_TRUE(data.do_scat);
+        EXPECT_EQ(data.temp_source, 3);
+        EXPECT_EQ(data.const_temp, 12.25);
+        EXPECT_FALSE(data.scat_label_baseline);
     }
 }
 

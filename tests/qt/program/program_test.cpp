@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -20,13 +21,16 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_set.h"
@@ -35,6 +39,8 @@
 #include "instrument/number_text.h"
 #include "scratch_directory.h"
 #include "sim_process.h"
+#include "sim_truth.h"
+#include "instrument/hyp_reader.h"
 #include "qt/windows/main_window/acquisition_tab.h"
 #include "qt/windows/main_window/main_form.h"
 #include "qt/windows/main_window/post_processing_tab.h"
@@ -428,6 +434,87 @@ TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
 
+
+// The continuous file's folder goes (a USB stick pulled): the tick's own
+// "Not saving" box, a real one, stays open for seconds while the meter sends
+// at ten times its rate; then the window's thread is kept busy. The data path
+// takes every byte meanwhile, and in the end the spool and the continuous
+// file hold exactly what the simulator sent, each record once, in order.
+TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
+    constexpr int count = 400;  // 10 s at 40 a second
+    const std::string truth_path = dir.path("truth.txt"), stick = dir.path("stick"),
+                      path = stick + "/continuous.dat";
+    std::filesystem::create_directories(stick);
+    sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "40", "--count", std::to_string(count), "--truth",
+                     truth_path});
+    const auto port = sim.first_line(5s);
+    ASSERT_TRUE(port.has_value()) << sim.errors();
+
+    qt::program_options options;
+    options.devfile = hyp_dev;
+    options.port = *port;
+    app = std::make_unique<qt::program>(options);
+    app->show();
+    auto& form = app->form();
+    // Start replaces the data set: its records are looked up each time.
+    const auto held = [&] { return app->main().data->records.size(); };
+    const auto file_size = [](const std::string& file) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t{0} : size;
+    };
+
+    when_shown_within<QFileDialog>(
+        [&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        },
+        20);
+    QTest::mouseClick(form.RealTime->B_Start, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held() >= 20 && file_size(path) > 0; }, 30000));
+
+    std::size_t records_at_open = 0, records_at_close = 0;
+    bool answered = false;
+    when_shown_within<QMessageBox>(
+        [&](QMessageBox& box) {
+            records_at_open = held();
+            QTimer::singleShot(3000, &box, [&] {
+                records_at_close = held();
+                std::filesystem::create_directories(stick);  // the stick is back
+                box.button(QMessageBox::Ok)->click();
+                answered = true;
+            });
+        },
+        20);
+    std::filesystem::remove_all(stick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+    EXPECT_EQ(app->main().acquisition.save_problem.empty(), false) << "the box said saving stopped";
+    EXPECT_GE(records_at_close, records_at_open + 60) << "120 records were sent while the box stood open";
+
+    // The window's thread busy with something else for 2 s.
+    const std::size_t before_busy = held();
+    std::this_thread::sleep_for(2s);
+    EXPECT_GE(held(), before_busy + 40) << "80 records were sent meanwhile";
+
+    const std::size_t all_bytes = count * hyp_record_size(83);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().reader->rx_bytes.size() >= all_bytes; }, 30000));
+    // Saving takes up again by itself within its retry interval.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().acquisition.save_problem.empty(); }, 10000));
+    QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
+
+    const auto truth = testing::decodable(testing::read_truth_file(truth_path).records, count);
+    ASSERT_EQ(truth.size(), static_cast<std::size_t>(count));
+    HYP_Data saved;
+    saved.load_file(path, false);
+    ASSERT_EQ(saved.records.size(), truth.size());
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+        ASSERT_EQ(saved.records[i].time, truth[i].time_ms) << "record " << i;
+        // The data file prints ten significant digits.
+        ASSERT_NEAR(saved.records[i].a[0], truth[i].a[0], 1e-9 * std::max(1.0, std::abs(truth[i].a[0]))) << i;
+    }
+    EXPECT_EQ(file_size(app->main().reader->rx_bytes.file_path()), all_bytes);
+    EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+}
 }  // namespace
 }  // namespace brinmar
 
