@@ -18,7 +18,9 @@ acquisition_data_path::acquisition_data_path(parent_reader& reader, data_lock& l
                                              hand_over_step after_feed)
     : reader_(reader), lock_(lock), threaded_(threaded), after_feed_(std::move(after_feed)), chunk_(read_size) {}
 
-acquisition_data_path::~acquisition_data_path() {
+acquisition_data_path::~acquisition_data_path() { end_thread(); }
+
+void acquisition_data_path::end_thread() {
     if (!thread_.joinable()) return;
     {
         std::lock_guard q(tasks_mutex_);
@@ -37,14 +39,7 @@ void acquisition_data_path::start() {
         run([this] { reader_.start(); });
     } catch (...) {
         // No thread outlives a link that never opened.
-        if (thread_.joinable()) {
-            {
-                std::lock_guard q(tasks_mutex_);
-                stopping_ = true;
-            }
-            wake_.notify_all();
-            thread_.join();
-        }
+        end_thread();
         throw;
     }
 }
@@ -82,13 +77,7 @@ void acquisition_data_path::pump() {
 
 void acquisition_data_path::finish() {
     drain();
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard q(tasks_mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    end_thread();
 }
 
 void acquisition_data_path::thread_loop() {

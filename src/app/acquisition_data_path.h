@@ -73,6 +73,8 @@ public:
 
 private:
     void thread_loop();
+    // The thread ends where it stands, reading nothing more.
+    void end_thread();
     // Reads what the port holds, up to about `most` bytes, into pending_;
     // notes a hang-up.
     void read_port(std::size_t most = most_read_per_pass);

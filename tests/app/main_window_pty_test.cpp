@@ -14,6 +14,7 @@
 #include <iterator>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -774,7 +775,11 @@ TEST_F(MainWindowPtyThreaded, AQuestionLeftOpenOrABusyWindowHoldsNoData) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_GE(size_of(path), file_before + 20 * 83 * 2 * 8) << "the data path appends while no tick runs";
 
-    ASSERT_TRUE(tick_until([&] { return main.reader->rx_bytes.size() >= count * hyp_record_size(83); }));
+    ASSERT_TRUE(tick_until([&] {
+        // The received bytes are the data path's to count.
+        std::lock_guard hold(main.acquisition_lock);
+        return main.reader->rx_bytes.size() >= count * hyp_record_size(83);
+    }));
     ASSERT_TRUE(main.run_command(action_id::A_Stop));
 
     const auto truth = decodable(read_truth_file(truth_path).records, count);

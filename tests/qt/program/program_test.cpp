@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,18 @@ protected:
     }
 
     QAction* menu_item(const char* name) { return app->form().menu_action(name); }
+
+    // The program, shown, with the example device file and the port of the
+    // simulator `sim` runs on a pseudo-terminal.
+    void start_on(sim_process& sim) {
+        const auto port = sim.first_line(std::chrono::seconds(5));
+        ASSERT_TRUE(port.has_value()) << sim.errors();
+        qt::program_options options;
+        options.devfile = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";
+        options.port = *port;
+        app = std::make_unique<qt::program>(options);
+        app->show();
+    }
 
     scratch_directory dir;
     std::unique_ptr<qt::program> app;
@@ -368,14 +381,8 @@ TEST_F(Program, TheScatteringExplanationIsOfferedWhereAMethodIsChosen) {
 
 TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20"});
-    const auto port = sim.first_line(5s);
-    ASSERT_TRUE(port.has_value()) << sim.errors();
-
-    qt::program_options options;
-    options.devfile = hyp_dev;
-    options.port = *port;
-    app = std::make_unique<qt::program>(options);
-    app->show();
+    start_on(sim);
+    ASSERT_TRUE(app);
     auto& form = app->form();
 
     // The continuous-save question comes once the meter has been recognised;
@@ -407,14 +414,8 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
 // when the port is gone and counts the disconnection.
 TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
     sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20", "--close-after", "1"});
-    const auto port = sim.first_line(5s);
-    ASSERT_TRUE(port.has_value()) << sim.errors();
-
-    qt::program_options options;
-    options.devfile = hyp_dev;
-    options.port = *port;
-    app = std::make_unique<qt::program>(options);
-    app->show();
+    start_on(sim);
+    ASSERT_TRUE(app);
     auto& form = app->form();
     EXPECT_TRUE(menu_item("M_Reconnect")->isChecked()) << "new settings";
 
@@ -447,14 +448,8 @@ TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
     std::filesystem::create_directories(stick);
     sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "40", "--count", std::to_string(count), "--truth",
                      truth_path});
-    const auto port = sim.first_line(5s);
-    ASSERT_TRUE(port.has_value()) << sim.errors();
-
-    qt::program_options options;
-    options.devfile = hyp_dev;
-    options.port = *port;
-    app = std::make_unique<qt::program>(options);
-    app->show();
+    start_on(sim);
+    ASSERT_TRUE(app);
     auto& form = app->form();
     // Start replaces the data set: its records are looked up each time.
     const auto held = [&] { return app->main().data->records.size(); };
@@ -497,7 +492,13 @@ TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
     EXPECT_GE(held(), before_busy + 40) << "80 records were sent meanwhile";
 
     const std::size_t all_bytes = count * hyp_record_size(83);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().reader->rx_bytes.size() >= all_bytes; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            // The received bytes are the data path's to count.
+            std::lock_guard hold(app->main().acquisition_lock);
+            return app->main().reader->rx_bytes.size() >= all_bytes;
+        },
+        30000));
     // Saving takes up again by itself within its retry interval.
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().acquisition.save_problem.empty(); }, 10000));
     QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
