@@ -106,7 +106,10 @@ TEST(SimBinary, CaptureFileDecodesAsItsTruthSays) {
         // The last record or frame waits for its successor.
         const std::uint64_t waiting = c.records - (c.flt ? 10 : 1);
         expect_records_are(reader->records, decodable(truth.records, waiting), c.name);
-        EXPECT_EQ(static_cast<std::size_t>(reader->lost_count), decodable(truth.records, waiting, record_fate::lost).size())
+        // Every record the line destroyed counts, dropped for its checksum or lost.
+        EXPECT_EQ(static_cast<std::size_t>(reader->lost_count),
+                  decodable(truth.records, waiting, record_fate::lost).size() +
+                      decodable(truth.records, waiting, record_fate::dropped).size())
             << c.name;
     }
 }

@@ -96,7 +96,9 @@ TEST(SimCaptureRoundTrip, ContinuousSpectrum) {
         // The last record waits for a registration that never comes.
         const auto last = static_cast<std::uint64_t>(records - 1);
         expect_records_are(reader.records, decodable(sent.truth, last), c.name);
-        EXPECT_EQ(static_cast<std::size_t>(reader.lost_count), decodable(sent.truth, last, record_fate::lost).size())
+        EXPECT_EQ(static_cast<std::size_t>(reader.lost_count),
+                  decodable(sent.truth, last, record_fate::lost).size() +
+                      decodable(sent.truth, last, record_fate::dropped).size())
             << c.name;
         if (c.faults.wrong_channels) {
             EXPECT_EQ(reader.device_num_wl, -1) << c.name;
@@ -109,7 +111,9 @@ TEST(SimCaptureRoundTrip, ContinuousSpectrum) {
         reader.finish_input();
         const auto all = static_cast<std::uint64_t>(records);
         expect_records_are(reader.records, decodable(sent.truth, all), c.name);
-        EXPECT_EQ(static_cast<std::size_t>(reader.lost_count), decodable(sent.truth, all, record_fate::lost).size())
+        EXPECT_EQ(static_cast<std::size_t>(reader.lost_count),
+                  decodable(sent.truth, all, record_fate::lost).size() +
+                      decodable(sent.truth, all, record_fate::dropped).size())
             << c.name;
     }
 }
@@ -151,14 +155,18 @@ TEST(SimCaptureRoundTrip, NineChannel) {
         // filler follows it.
         const std::uint64_t waiting = c.faults.cut_every != 0 && 30 % c.faults.cut_every == 0 ? 300 : 290;
         expect_records_are(reader.records, decodable(sent.truth, waiting), c.name);
-        EXPECT_EQ(reader.lost_count, 0) << c.name;
+        // Frames refused for their checksum count as their ten records; the
+        // last frame's turn comes at the end of the input.
+        EXPECT_EQ(static_cast<std::size_t>(reader.lost_count), decodable(sent.truth, 290, record_fate::dropped).size())
+            << c.name;
         EXPECT_EQ(reader.device_serial, c.faults.wrong_serial ? dev.serial + 1 : dev.serial) << c.name;
 
         // A cut last frame is followed by its filler and fails its checksum,
         // as the truth's "dropped" says; nothing is left cut short.
         EXPECT_NO_THROW(reader.finish_input()) << c.name;
         expect_records_are(reader.records, decodable(sent.truth, 300), c.name);
-        EXPECT_EQ(reader.lost_count, 0) << c.name;
+        EXPECT_EQ(static_cast<std::size_t>(reader.lost_count), c.dropped) << c.name;
+        EXPECT_EQ(reader.losses.checksum, c.dropped) << c.name;
     }
 }
 

@@ -93,7 +93,10 @@ void expect_live_stream_as_truth(const live_case& c) {
     const bool all_heard = tick_until(*reader, [&] {
         truth = read_truth_file(truth_path).records;
         return truth.size() == c.records && reader->records.size() == decodable(truth, waiting).size() &&
-               static_cast<std::size_t>(reader->lost_count) == decodable(truth, waiting, record_fate::lost).size();
+               // Dropped for their checksum or lost otherwise, all are counted.
+               static_cast<std::size_t>(reader->lost_count) ==
+                   decodable(truth, waiting, record_fate::lost).size() +
+                       decodable(truth, waiting, record_fate::dropped).size();
     });
     EXPECT_TRUE(all_heard) << reader->records.size() << " records, " << reader->lost_count << " lost, "
                            << truth.size() << " lines of truth";

@@ -76,7 +76,7 @@ Records:
 
 Faults, for testing readers; all off by default. N counts records (HYP) or
 frames (FLT); the N-th, 2N-th, ... are struck, so the first is always clean.
-  --bad-checksum-every N  a wrong checksum: the reader drops it, no trace
+  --bad-checksum-every N  a wrong checksum: the reader drops it (counted)
   --bad-pad-every N       a pad byte that is not zero: HYP lost; FLT readers
                           do not check the pad
   --garbage-every N       1 to 64 random bytes after it, never 0x00 or 0xFF
@@ -92,8 +92,9 @@ frames (FLT); the N-th, 2N-th, ... are struck, so the first is always clean.
 
 Truth file: one comment line, then a line per record sent:
   seq fate time_ms a_1 ... a_N c_1 ... c_N
-seq counts records from 0. fate: ok (decoded), dropped (rejected without a
-trace) or lost (counted in the reader's lost records). a and c in 1/m, in
+seq counts records from 0. fate: ok (decoded), dropped (rejected for its
+checksum) or lost (rejected for anything else); a reader counts both in its
+lost records, by reason. a and c in 1/m, in
 the device file's wavelength order, to the last digit a reader computes.
 time_ms: HYP the meter's time stamp; FLT, for ok records, the time a reader
 gives them, counted from the first record it decodes.

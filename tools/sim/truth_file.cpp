@@ -59,7 +59,7 @@ std::string truth_comment(const devfile& dev, const meter_settings& settings) {
     if (settings.faults.wrong_channels) text += " (" + std::to_string(dev.a_wl.size() - 1) + " each: the meter sends one too few)";
     text += flt ? "; time_ms of ok records counts from the first record a reader decodes"
                 : "; time_ms is the meter's time stamp";
-    text += "; fate ok = decoded, dropped = rejected without a trace, lost = counted in lost_count";
+    text += "; fate ok = decoded, dropped = rejected for its checksum, lost = rejected otherwise; both count in lost_count";
     return text;
 }
 

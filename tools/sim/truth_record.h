@@ -9,8 +9,8 @@ namespace brinmar {
 // What a reader does with a record the simulator sent.
 enum class record_fate {
     ok,       // decoded into exactly the values given
-    dropped,  // rejected without a trace (a wrong checksum)
-    lost,     // rejected and counted in the reader's lost_count
+    dropped,  // rejected for a wrong checksum (counted as lost, under its reason)
+    lost,     // rejected for any other reason, counted in the reader's lost_count
 };
 
 constexpr std::string_view fate_name(record_fate fate) {
