@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -160,7 +163,7 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
     EXPECT_EQ(form.PostProcess->E_File->text(), "(no file loaded)");
     EXPECT_EQ(form.RealTime->PD_Scattering->currentText(), "Baseline Correction");
     EXPECT_EQ(form.RealTime->UD_Port->value(), 1);
-    EXPECT_FALSE(menu_item("M_ClockTime")->isChecked()) << "the time axis shows milliseconds unless asked";
+    EXPECT_FALSE(menu_item("M_ClockTime")->isChecked()) << "the time axis counts from the first record unless asked";
 
     // Every control keeps the name it is known by.
     for (const char* name : {"PageControl1", "E_Device", "B_Device", "UD_Port", "CB_Temp", "CB_Saln", "CB_Scat",
@@ -172,6 +175,86 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
     // Saving that stopped is told in red.
     form.RealTime->L_NotSaving->ensurePolished();
     EXPECT_EQ(form.RealTime->L_NotSaving->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The scroll area below `top` that `widget` lies in, where the user reaches
+// it by scrolling; null when none.
+QScrollArea* scroll_area_of(const QWidget& widget, const QWidget& top) {
+    for (QWidget* w = widget.parentWidget(); w != nullptr && w != &top; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
+}
+
+std::string widget_text(const QWidget& widget) {
+    const auto* button = qobject_cast<const QPushButton*>(&widget);
+    return (widget.objectName() + (button ? " \"" + button->text() + "\"" : QString())).toStdString();
+}
+
+TEST_F(Program, TheWindowFitsALaptopScreenWithEveryButtonInSight) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const std::string path = dir.path("cast1.dat");
+    decoded.write_raw_text(path);
+
+    struct screen {
+        const char* name;
+        int width;
+        int height;
+    };
+    constexpr int title_bar_and_panel = 2 * 32;  // pixels
+    for (const screen s : {screen{"1366x768", 1366, 768}, screen{"1280x720", 1280, 720}}) {
+        SCOPED_TRACE(s.name);
+        app = std::make_unique<qt::program>();
+        app->show();
+        auto& form = app->form();
+        testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+        // The tallest the tabs get: with the water panel shown.
+        menu_item("M_WaterCorrections")->trigger();
+        ASSERT_TRUE(menu_item("M_WaterCorrections")->isChecked());
+
+        const QSize room(s.width, s.height - title_bar_and_panel);
+        form.resize(room);
+        for (int tab : {0, 1}) {
+            form.PageControl1->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(form.PageControl1->tabText(tab).toStdString());
+            EXPECT_LE(form.width(), room.width());
+            EXPECT_LE(form.height(), room.height());
+            const QRect window = form.rect();
+            const auto check = [&](QWidget& widget) {
+                if (!widget.isVisible()) return;
+                if (QScrollArea* area = scroll_area_of(widget, form)) {
+                    area->ensureWidgetVisible(&widget, 0, 0);
+                    QCoreApplication::processEvents();
+                    const QRect in_view(widget.mapTo(area->viewport(), QPoint(0, 0)), widget.size());
+                    EXPECT_TRUE(area->viewport()->rect().contains(in_view)) << widget_text(widget) << " out of reach";
+                    EXPECT_TRUE(window.contains(QRect(area->mapTo(&form, QPoint(0, 0)), area->size())))
+                        << widget_text(widget);
+                    return;
+                }
+                const QRect place(widget.mapTo(&form, QPoint(0, 0)), widget.size());
+                EXPECT_TRUE(window.contains(place)) << widget_text(widget) << " at " << place.x() << ", "
+                                                    << place.y() << " size " << place.width() << " x "
+                                                    << place.height();
+            };
+            for (auto* button : form.findChildren<QPushButton*>()) check(*button);
+            // The wavelength and line selectors; a scroll area's own bars come
+            // and go with its content.
+            for (auto* bar : form.findChildren<QScrollBar*>())
+                if (!qobject_cast<QAbstractScrollArea*>(bar->parentWidget()->parentWidget())) check(*bar);
+            check(*form.statusBar());
+            EXPECT_FALSE(form.statusBar()->isHidden());
+            for (auto* area : form.findChildren<QScrollArea*>()) area->verticalScrollBar()->setValue(0);
+            QCoreApplication::processEvents();
+            testing::save_screenshot(form, std::string(tab == 0 ? "main_window_acquisition_" : "main_window_post_processing_") +
+                                               s.name);
+        }
+        app.reset();
+    }
 }
 
 TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
@@ -255,8 +338,15 @@ TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
     });
     QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
     qt::qt_plot& plot = app->time_series().plot();
-    EXPECT_EQ(plot.custom_plot().xAxis->label(), "Time (ms)");
+    // Without clock time: hours, minutes and seconds since the first record
+    // (the meter's milliseconds once collided at 600 s).
+    EXPECT_EQ(plot.custom_plot().xAxis->label(), "Time since first record");
     EXPECT_EQ(plot.custom_plot().yAxis->label(), "a, c (1/m)");
+    const QStringList elapsed = time_axis_labels(plot);
+    ASSERT_FALSE(elapsed.isEmpty());
+    for (const QString& label : elapsed)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?00:0[0-9]:[0-5][0-9]$")).match(label).hasMatch())
+            << label.toStdString() << ": the capture lasts less than ten minutes";
 
     menu_item("M_ClockTime")->trigger();
     EXPECT_TRUE(menu_item("M_ClockTime")->isChecked());
@@ -277,7 +367,7 @@ TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
     EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time since first record")
         << "no data file: no start time";
     menu_item("M_ClockTime")->trigger();
-    EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time (ms)");
+    EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time since first record");
 }
 
 TEST_F(Program, SplitterPositionsAreRememberedForTheNextStart) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "qt/adapters/widget_names.h"
+#include "qt/windows/main_window/scrolling_controls.h"
 
 namespace brinmar::qt {
 
@@ -174,13 +175,20 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
 
     B_SavePost = named<QPushButton>("B_SavePost", "Save");
 
+    auto* controls = named<QWidget>("P_PostControls");
+    auto* controls_layout = new QVBoxLayout(controls);
+    controls_layout->setContentsMargins(0, 0, 0, 0);
+    controls_layout->addWidget(file_panel);
+    controls_layout->addWidget(P_Water);
+    controls_layout->addWidget(corrections);
+    controls_layout->addWidget(processing);
+    controls_layout->addWidget(switching);
+    controls_layout->addStretch(1);
+
+    // On a laptop's screen the controls are taller than the window: they
+    // scroll, and Save stays in sight below them.
     auto* page = new QVBoxLayout(this);
-    page->addWidget(file_panel);
-    page->addWidget(P_Water);
-    page->addWidget(corrections);
-    page->addWidget(processing);
-    page->addWidget(switching);
-    page->addStretch(1);
+    page->addWidget(scrolling(controls, "SA_PostControls"), 1);
     page->addWidget(B_SavePost);
 }
 
