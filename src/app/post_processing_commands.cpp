@@ -287,7 +287,6 @@ void post_processing_commands::M_OpenBinaryClick() {
 
     // A failed import leaves the reader and the data set as they were: the
     // reader may still hold the raw bytes of an acquisition nobody has saved.
-    main_.active_tab = TF_Main::acquisition_tab;
     try {
         import_progress progress;
         if (ui_.progress)
@@ -308,11 +307,24 @@ void post_processing_commands::M_OpenBinaryClick() {
     main_.acquisition.acq_start_time = ui_.clock.now();
 
     data.kind = model == 1 ? HYP_Data::hyp_kind : HYP_Data::flt_kind;
+    // The capture is the data set's file now: the processed file's header
+    // names it and its name is proposed beside it.
+    data.data_file = *path;
     main_.commands[action_id::A_ReferenceSpectra].enabled = model == 0;
     main_.have_data = true;
     reset_tab_for_new_data();
     auto& live = main_.RealTime;
     live.CB_Temp.Checked = live.CB_Saln.Checked = live.CB_Scat.Checked = false;
+    // Whoever opens a capture "for post processing" goes on there, as after
+    // Open ac file. Selecting the page from code is no user's tab switch.
+    main_.active_tab = TF_Main::post_processing_tab;
+    main_.PostProcess.E_File.Text = *path;
+    ui_.caption.set_text(*path);
+    main_.commands[action_id::A_SaveFromDevice].enabled = false;
+    main_.commands[action_id::A_SaveBinary].enabled = false;
+    main_.commands[action_id::A_Depth].enabled = false;
+    main_.commands[action_id::A_LoadCTD].enabled = true;
+    main_.PostProcess.B_LoadWater_Enabled = true;
     main_.attach_frames(TF_Main::data_event::capture_opened);
     if (const int lost = main_.reader->lost_count; lost > 0)
         ui_.message_boxes.show(std::to_string(lost) +

@@ -700,8 +700,10 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         HYP_Data expected;
         const auto decoder = import_raw_capture(c.dev, c.bin, expected);
         main.RealTime.E_Device.Text = c.dev;
-        main.active_tab = TF_Main::post_processing_tab;
+        main.active_tab = TF_Main::acquisition_tab;
         main.have_data = false;
+        main.PostProcess.E_File.Text = "earlier.dat";
+        main.commands[action_id::A_LoadCTD].enabled = false;
         ui.open_dialog.answers.push_back(c.bin);
         log.clear();
 
@@ -715,8 +717,26 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         EXPECT_TRUE(same_records(main.reader->records, decoder->records));
         EXPECT_EQ(main.data->kind, c.kind);
         EXPECT_EQ(main.commands[action_id::A_ReferenceSpectra].enabled, c.reference_spectra);
-        EXPECT_EQ(main.active_tab, TF_Main::acquisition_tab);
+        // The capture was opened for post-processing: its tab holds it, as
+        // after Open ac file (once the records showed on the acquisition tab,
+        // which named no file, with Load CTD Data grey).
+        EXPECT_EQ(main.active_tab, TF_Main::post_processing_tab);
+        EXPECT_EQ(main.PostProcess.E_File.Text, c.bin);
+        EXPECT_EQ(ui.caption.text(), c.bin);
+        EXPECT_TRUE(main.commands[action_id::A_LoadCTD].enabled);
+        EXPECT_TRUE(main.PostProcess.B_LoadWater_Enabled);
         EXPECT_TRUE(main.have_data);
+        // Saving proposes a name beside the capture, and the header names it
+        // (once "_corrected_<stamp>.dat" in the current folder, "HYP file: ").
+        const std::string saved = (dir() / "imported.dat").string();
+        ui.save_dialog.answers.push_back(saved);
+        commands.B_SavePostClick();
+        EXPECT_EQ(ui.save_dialog.proposed.back(), c.bin.substr(0, c.bin.size() - 4) + "_corrected_20100318140509.dat");
+        std::ifstream written(saved);
+        std::string line;
+        bool named = false;
+        while (std::getline(written, line)) named = named || line == "HYP file: " + c.bin;
+        EXPECT_TRUE(named) << "the processed file's header names the capture";
         EXPECT_EQ(main.acquisition.acq_start_time, ui.clock.now());
         EXPECT_EQ(log, (std::vector<std::string>{"spectral:attach_data", "spectral:set_live(false)",
                                                  "time:attach_data", "time:set_live(false)", "data:attach_data",
@@ -855,9 +875,11 @@ TEST_F(PostProcessing, ImportAfterAProcessedFileStartsACleanDataSet) {
     EXPECT_FALSE(main.RealTime.CB_Temp.Checked);
     EXPECT_FALSE(main.PostProcess.CB_Water.Checked);
     EXPECT_EQ(main.PostProcess.E_Water.Text, "");
-    // Corrections now act on the imported records.
-    main.RealTime.CB_Temp.Checked = true;
-    main.RealTime.E_Temp.Text = "30";
+    // Corrections now act on the imported records, from the post-processing
+    // tab the import leads to.
+    ASSERT_EQ(main.active_tab, TF_Main::post_processing_tab);
+    main.PostProcess.CB_Temp.Checked = true;
+    main.PostProcess.E_Temp.Text = "30";
     main.apply_correction_controls();
     EXPECT_NE(main.data->correct_one_line(0).a[0], main.data->records[0].a[0]);
 }

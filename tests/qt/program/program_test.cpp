@@ -283,6 +283,30 @@ TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
               QString("Line number 1 of %1").arg(records));
 }
 
+// "Open Binary File For Post Processing" once showed the records on the
+// acquisition tab, the post-processing tab saying "(no file loaded)" and
+// Load CTD Data grey.
+TEST_F(Program, ACaptureOpenedForPostProcessingIsOnThePostProcessingTab) {
+    qt::program_options options;
+    options.devfile = hyp_dev;
+    app = std::make_unique<qt::program>(options);
+    app->show();
+    auto& form = app->form();
+    ASSERT_EQ(form.PageControl1->currentIndex(), 0);
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(hyp_bin));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    menu_item("M_OpenBinary")->trigger();
+
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(form.PostProcess->E_File->text().toStdString(), hyp_bin);
+    EXPECT_EQ(form.windowTitle().toStdString(), hyp_bin);
+    EXPECT_TRUE(form.PostProcess->B_LoadCTD->isEnabled());
+    EXPECT_TRUE(menu_item("M_LoadCTD")->isEnabled());
+    EXPECT_GT(point_count(app->time_series().plot(), 0), 0);
+}
+
 TEST_F(Program, PlotTimeTwiceOpensTwoWindows) {
     app = std::make_unique<qt::program>();
     app->show();
