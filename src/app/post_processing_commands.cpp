@@ -57,8 +57,12 @@ void post_processing_commands::reset_tab_for_new_data() {
     tab.CB_Water.Visible = false;
     main_.PostProcess.E_Water.Text.clear();
     main_.PostProcess.L_WaterTemp.Text.clear();
-    // A valve schedule belongs to the data set it was read into.
+    // A valve schedule belongs to the data set it was read into, and a lag
+    // to the pairing of a data file with a CTD file: neither may act on the
+    // next file unseen.
     tab.E_Schedule.Text.clear();
+    tab.E_TimeLag.Text = "0";
+    last_lag.reset();
     main_.ctd_file_loaded = false;
 }
 

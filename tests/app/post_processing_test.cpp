@@ -673,6 +673,23 @@ TEST_F(PostProcessing, TimeLagUtilityFindsTheLagAndTheMergeAppliesIt) {
     main.PostProcess.E_TimeLag.Text = "250";
     main.apply_correction_controls();
     EXPECT_EQ(main.data->ctd_merged_lag_ms, 250.0);
+
+    // A lag belongs to this data file and this CTD file; it once carried
+    // over silently to the next file opened. Both ways of opening forget it.
+    const std::string raw_file = hyp_data_file();
+    for (const std::function<void()>& open_next :
+         {std::function<void()>([&] { open_data_file(raw_file); }), std::function<void()>([&] {
+              main.RealTime.E_Device.Text = hyp_dev;
+              ui.open_dialog.answers.push_back(hyp_bin);
+              ASSERT_TRUE(main.run_menu_item("M_OpenBinary"));
+          })}) {
+        main.PostProcess.E_TimeLag.Text = "250";
+        commands.last_lag = lag_estimate{};
+        open_next();
+        EXPECT_EQ(main.PostProcess.E_TimeLag.Text, "0");
+        EXPECT_EQ(main.data->ctd_lag_ms, 0.0);
+        EXPECT_FALSE(commands.last_lag.has_value()) << "the estimate shown is of the file before";
+    }
 }
 
 TEST_F(PostProcessing, ReferenceWavelengthControlsDoNothingWithoutData) {
