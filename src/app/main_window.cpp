@@ -7,6 +7,9 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <utility>
+#include <iterator>
 
 #include "app/acquisition_session.h"
 #include "app/post_processing_commands.h"
@@ -111,6 +114,15 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
     register_frame(selected_data);
 
     menus.item("M_ClockTime").checked = ui_.store.read_int(clock_time_value).value_or(0) != 0;
+    water_panel_visible = ui_.store.read_int(water_panel_value).value_or(0) != 0;
+    menus.item("M_WaterCorrections").checked = water_panel_visible;
+    for (auto [list, value, remembered] :
+         {std::tuple{&RealTime.PD_Scattering, acquisition_scattering_value, &remembered_scattering_[0]},
+          std::tuple{&PostProcess.PD_Scattering, post_processing_scattering_value, &remembered_scattering_[1]}}) {
+        const auto item = ui_.store.read_int(value);
+        if (item && *item >= 0 && *item < static_cast<int>(list->Items.size())) list->ItemIndex = *item;
+        *remembered = list->ItemIndex;
+    }
     attach_frames(data_event::first_activation);
     for (auto* frame : frames) frame->show_clock_time(menus.item("M_ClockTime").checked);
 }
@@ -293,6 +305,17 @@ void TF_Main::M_WaterCorrectionsClick() {
     auto& item = menus.item("M_WaterCorrections");
     item.checked = !item.checked;
     water_panel_visible = item.checked;
+    (void)ui_.store.write_int(water_panel_value, item.checked ? 1 : 0);
+}
+
+void TF_Main::remember_scattering_methods() {
+    const std::pair<const list_box*, const char*> lists[] = {{&RealTime.PD_Scattering, acquisition_scattering_value},
+                                                             {&PostProcess.PD_Scattering, post_processing_scattering_value}};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        const int item = lists[i].first->ItemIndex;
+        if (item < 0 || item == remembered_scattering_[i]) continue;
+        if (ui_.store.write_int(lists[i].second, item)) remembered_scattering_[i] = item;
+    }
 }
 
 void TF_Main::M_ClockTimeClick() {
@@ -367,6 +390,8 @@ void TF_Main::show_hint(const std::string& hint) {
 }
 
 void TF_Main::apply_correction_controls() {
+    // A method chosen before any data is loaded is a choice all the same.
+    remember_scattering_methods();
     if (!data || data->records.empty()) return;
 
     // A box read by its prefix would apply "2l" as 2; what it cannot say

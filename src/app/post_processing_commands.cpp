@@ -21,6 +21,19 @@ namespace brinmar {
 namespace {
 
 constexpr const char* all_files_only = "All Files|*.*";
+// The files each command reads or writes, with every file second.
+constexpr const char* data_files = "Data Files (*.dat)|*.dat|All Files|*.*";
+constexpr const char* ctd_files = "CTD Files (*.txt *.cnv *.csv)|*.txt;*.cnv;*.csv|All Files|*.*";
+constexpr const char* water_files = "Water Calibration Files|*.wcf|All Files|*.*";
+
+// Runs the shared `dialog` offering `filter`; afterwards it offers every
+// file again to the commands that set no filter of their own.
+std::optional<std::string> run_offering(ui::file_dialog& dialog, const char* filter, const std::string& purpose) {
+    dialog.set_filter(filter);
+    auto path = dialog.run(purpose);
+    dialog.set_filter(all_files_only);
+    return path;
+}
 constexpr const char* no_records_text = "Unable to read binary file.  Do you have the right devfile specified?";
 
 void set_ctd_items(list_box& list) { list.Items = {"Constant", "CTD File"}; }
@@ -71,7 +84,7 @@ void post_processing_commands::B_OpenHYPClick() {
     // and its continuous file.
     if (main_.commands[action_id::A_Stop].enabled) return;
     ui_.open_dialog.set_title("Open ac file");
-    const auto path = ui_.open_dialog.run("open_data");
+    const auto path = run_offering(ui_.open_dialog, data_files, "open_data");
     if (!path) return;
 
     const auto fail = [this](const std::string& text, const std::string& title) {
@@ -121,7 +134,7 @@ void post_processing_commands::B_OpenHYPClick() {
 
 void post_processing_commands::B_OpenCTDClick() {
     ui_.open_dialog.set_title("Open CTD file");
-    const auto path = ui_.open_dialog.run("open_ctd");
+    const auto path = run_offering(ui_.open_dialog, ctd_files, "open_ctd");
     if (!path) return;
 
     try {
@@ -168,9 +181,7 @@ void post_processing_commands::B_OpenCTDClick() {
 
 void post_processing_commands::B_LoadWaterClick() {
     ui_.open_dialog.set_title("Open Water Blank");
-    ui_.open_dialog.set_filter("Water Calibration Files|*.wcf|All Files|*.*");
-    const auto path = ui_.open_dialog.run("open_water");
-    ui_.open_dialog.set_filter(all_files_only);
+    const auto path = run_offering(ui_.open_dialog, water_files, "open_water");
     if (!path) return;
 
     try {
@@ -197,7 +208,7 @@ void post_processing_commands::B_SavePostClick() {
     const std::string stem = data_file.size() >= 4 ? data_file.substr(0, data_file.size() - 4) : std::string();
     ui_.save_dialog.set_file_name(stem + "_corrected_" + date_time_stamp(ui_.clock.local_time(ui_.clock.now())) +
                                   ".dat");
-    const auto path = ui_.save_dialog.run("save_processed");
+    const auto path = run_offering(ui_.save_dialog, data_files, "save_processed");
     if (!path || !main_.data) return;
 
     main_.data->save_processed(*path, true, false);
@@ -236,7 +247,7 @@ void post_processing_commands::B_SaveParticulateClick() {
     const std::string& file = data.data_file;
     const std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string("brinmar");
     ui_.save_dialog.set_file_name(stem + "_particulate.dat");
-    const auto path = ui_.save_dialog.run("save_particulate");
+    const auto path = run_offering(ui_.save_dialog, data_files, "save_particulate");
     if (!path) return;
     data.write_particulate(*path, data.switching_periods(), data.switching);
 }

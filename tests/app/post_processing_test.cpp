@@ -298,6 +298,39 @@ TEST_F(PostProcessing, OpenAcFileRefusesAWaterCalibrationFile) {
     EXPECT_FALSE(main.have_data);
 }
 
+// Each dialog offers its kind of file first and every file second (once
+// every one offered only "All Files"); afterwards the shared dialog offers
+// every file again.
+TEST_F(PostProcessing, EachDialogOffersItsKindOfFileThenEveryFile) {
+    open_data_file(hyp_data_file());
+    struct case_ {
+        const char* name;
+        std::function<void()> run;
+        bool save;
+        const char* filter;
+    };
+    const case_ cases[] = {
+        {"open ac file", [&] { commands.B_OpenHYPClick(); }, false, "Data Files (*.dat)|*.dat|All Files|*.*"},
+        {"load CTD data", [&] { main.run_command(action_id::A_LoadCTD); }, false,
+         "CTD Files (*.txt *.cnv *.csv)|*.txt;*.cnv;*.csv|All Files|*.*"},
+        {"load water", [&] { commands.B_LoadWaterClick(); }, false, "Water Calibration Files|*.wcf|All Files|*.*"},
+        {"save processed", [&] { commands.B_SavePostClick(); }, true, "Data Files (*.dat)|*.dat|All Files|*.*"},
+        {"save particulate", [&] { commands.B_SaveParticulateClick(); }, true, "Data Files (*.dat)|*.dat|All Files|*.*"},
+    };
+    for (const auto& c : cases) {
+        c.run();  // cancelled
+        if (c.save) {
+            ASSERT_FALSE(ui.save_dialog.filters.empty()) << c.name;
+            EXPECT_EQ(ui.save_dialog.filters.back(), c.filter) << c.name;
+            EXPECT_EQ(ui.save_dialog.filter(), "All Files|*.*") << c.name;
+        } else {
+            ASSERT_FALSE(ui.open_dialog.showings.empty()) << c.name;
+            EXPECT_EQ(ui.open_dialog.showings.back().filter, c.filter) << c.name;
+            EXPECT_EQ(ui.open_dialog.filter(), "All Files|*.*") << c.name;
+        }
+    }
+}
+
 TEST_F(PostProcessing, FileMenuOpenSelectsThePostProcessingTabFirst) {
     ui.open_dialog.answers.push_back(hyp_data_file());
     EXPECT_TRUE(main.run_menu_item("M_OpenData"));

@@ -212,8 +212,9 @@ TEST_F(Program, TheWindowFitsALaptopScreenWithEveryButtonInSight) {
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
-        // The tallest the tabs get: with the water panel shown.
-        menu_item("M_WaterCorrections")->trigger();
+        // The tallest the tabs get: with the water panel shown (which the
+        // next run remembers).
+        if (!menu_item("M_WaterCorrections")->isChecked()) menu_item("M_WaterCorrections")->trigger();
         ASSERT_TRUE(menu_item("M_WaterCorrections")->isChecked());
 
         const QSize room(s.width, s.height - title_bar_and_panel);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/main_window.h"
 #include "qt/adapters/widget_names.h"
 #include "qt/windows/main_window/scrolling_controls.h"
 
@@ -76,7 +77,7 @@ acquisition_tab::acquisition_tab(QWidget* parent) : QWidget(parent) {
     UD_ScatWL_Down = named<QToolButton>("UD_ScatWL_Down");
     UD_ScatWL_Down->setArrowType(Qt::DownArrow);
     E_Temp = named<QLineEdit>("E_Temp", "21");
-    E_Saln = named<QLineEdit>("E_Saln", "34");
+    E_Saln = named<QLineEdit>("E_Saln", default_salinity_psu);
     CB_Water = named<QCheckBox>("CB_Water", "Water Correction");
     B_WaterFile = named<QPushButton>("B_WaterFile", "Water File...");
     B_SaveWCorrections = named<QPushButton>("B_SaveWCorrections", "Save w/Corrections");

@@ -13,6 +13,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include "app/main_window.h"
 #include "qt/adapters/widget_names.h"
 #include "qt/windows/main_window/scrolling_controls.h"
 
@@ -63,7 +64,7 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     CB_Saln = named<QCheckBox>("CB_Saln", "Salinity");
     PD_SalnSource = named<QComboBox>("PD_SalnSource");
     PD_SalnSource->setEditable(true);
-    E_Saln = named<QLineEdit>("E_Saln", "17");
+    E_Saln = named<QLineEdit>("E_Saln", default_salinity_psu);
     CB_Scat = named<QCheckBox>("CB_Scat", "Scattering Correction");
     PD_Scattering = named<QComboBox>("PD_Scattering");
     B_ScatteringHelp = named<QToolButton>("B_ScatteringHelp");
