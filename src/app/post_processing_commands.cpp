@@ -76,6 +76,14 @@ void post_processing_commands::reset_tab_for_new_data() {
     tab.E_Schedule.Text.clear();
     tab.E_TimeLag.Text = "0";
     last_lag.reset();
+    // What was said of the file before is no news about this one; a box
+    // still unreadable is said again when the controls are applied.
+    for (edit_box* box : {&tab.E_Temp, &tab.E_Saln, &tab.E_ScatWL, &tab.E_Bin, &tab.E_TimeLag, &tab.E_Acceptance,
+                          &tab.E_ResidualRef, &tab.E_SwitchChannel, &tab.E_SwitchStep, &tab.E_SwitchDuration,
+                          &main_.RealTime.E_Temp, &main_.RealTime.E_Saln, &main_.RealTime.E_ScatWL,
+                          &main_.RealTime.E_Acceptance})
+        box->Error.clear();
+    ui_.status_line.set_text("");
     main_.ctd_file_loaded = false;
 }
 

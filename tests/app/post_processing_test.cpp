@@ -1019,6 +1019,43 @@ TEST_F(PostProcessing, FlagsSwitchingAndScatteringSettingsReachTheDataSet) {
     }
 }
 
+// A refused text is said at its box (once only on the status line, which a
+// short screen cut off), until the text reads or another file is opened.
+TEST_F(PostProcessing, ARefusedTextIsSaidAtItsBoxUntilMendedOrAnotherFileIsOpened) {
+    open_data_file(hyp_data_file());
+    auto& tab = main.PostProcess;
+    struct case_ {
+        const char* name;
+        edit_box* box;
+        const char* refused;
+        const char* reason;
+        const char* mended;
+    };
+    const case_ cases[] = {
+        {"time lag", &tab.E_TimeLag, "5 s", "Time Lag (ms): \"5 s\" is not a number.  0 stays in use.", "5000"},
+        {"temperature", &tab.E_Temp, "21 C", "Temperature (C): \"21 C\" is not a number.  21 stays in use.", "20"},
+        {"acceptance", &tab.E_Acceptance, "1.5", "Acceptance e_c: 1.5 is not above 0 and at most 1.  0.56 stays in use.",
+         "0.6"},
+        {"bin", &tab.E_Bin, "6m", "\"6m\" is not a number of records (6) or of seconds (60s).", "6"},
+    };
+    for (const auto& c : cases) {
+        c.box->Text = c.refused;
+        main.apply_correction_controls();
+        EXPECT_EQ(c.box->Error, c.reason) << c.name;
+        c.box->Text = c.mended;
+        main.apply_correction_controls();
+        EXPECT_EQ(c.box->Error, "") << c.name << ": mended";
+
+        c.box->Text = c.refused;
+        main.apply_correction_controls();
+        ASSERT_FALSE(c.box->Error.empty()) << c.name;
+        c.box->Text = c.mended;  // and so no longer refused when the next file's controls apply
+        open_data_file(hyp_data_file());
+        EXPECT_EQ(c.box->Error, "") << c.name << ": another file";
+        EXPECT_EQ(ui.status_line.text(), "") << c.name << ": the status line is no longer about the file before";
+    }
+}
+
 TEST_F(PostProcessing, PreviewCorrectionsOfferRottgersWithItsAcceptance) {
     open_data_file(hyp_data_file());
     main.active_tab = TF_Main::acquisition_tab;

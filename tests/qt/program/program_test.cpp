@@ -308,6 +308,46 @@ TEST_F(Program, ACaptureOpenedForPostProcessingIsOnThePostProcessingTab) {
     EXPECT_GT(point_count(app->time_series().plot(), 0), 0);
 }
 
+// A lag of "5 s" was once said only on the status line, off a short
+// screen, while the box kept "5 s" unmarked.
+TEST_F(Program, ARefusedTextIsMarkedAtItsBoxUntilMended) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const std::string path = dir.path("cast1.dat");
+    decoded.write_raw_text(path);
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    form.PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+    QLineEdit* lag = form.PostProcess->E_TimeLag;
+    const QString own_tip = lag->toolTip();
+
+    const auto type = [&](const char* text) {
+        lag->setFocus();
+        lag->selectAll();
+        QTest::keyClicks(lag, QString::fromLatin1(text));
+        QTest::keyClick(lag, Qt::Key_Return);
+    };
+    const auto sign = [&] { return lag->findChild<QAction*>(QStringLiteral("A_Refusal")); };
+    type("5 s");
+    const QString reason = QStringLiteral("Time Lag (ms): \"5 s\" is not a number.  0 stays in use.");
+    EXPECT_EQ(lag->toolTip(), reason);
+    ASSERT_NE(sign(), nullptr);
+    EXPECT_TRUE(sign()->isVisible());
+    EXPECT_TRUE(lag->styleSheet().contains(QStringLiteral("border")));
+    testing::save_screenshot(*form.PostProcess, "refused_time_lag");
+
+    type("5000");
+    EXPECT_EQ(lag->toolTip(), own_tip);
+    EXPECT_FALSE(sign()->isVisible());
+    EXPECT_TRUE(lag->styleSheet().isEmpty());
+}
+
 TEST_F(Program, PlotTimeTwiceOpensTwoWindows) {
     app = std::make_unique<qt::program>();
     app->show();
