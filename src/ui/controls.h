@@ -13,7 +13,7 @@ struct edit_box {
     std::string Text;
     bool Visible = true;
     // Why the text cannot be used, shown at the box; empty while it can.
-    std::string Error;
+    std::string Error{};
 };
 
 struct check_box {

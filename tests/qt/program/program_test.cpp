@@ -520,12 +520,20 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     const auto port = sim.first_line(5s);
     ASSERT_TRUE(port.has_value()) << sim.errors();
 
+    // The device file named as a user in its folder names it: the README's
+    // picture of this run shows no folder of the machine that took it.
+    struct working_folder {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit working_folder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~working_folder() { std::filesystem::current_path(before); }
+    } in_examples(examples);
     qt::program_options options;
-    options.devfile = hyp_dev;
+    options.devfile = std::filesystem::path(hyp_dev).filename().string();
     options.port = *port;
     app = std::make_unique<qt::program>(options);
     app->show();
     auto& form = app->form();
+    form.resize(1366, 768 - 64);  // a laptop's screen less its title bar and panel
 
     // The continuous-save question comes once the meter has been recognised;
     // this run saves nothing.
@@ -534,6 +542,9 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     EXPECT_FALSE(form.RealTime->B_Start->isEnabled());
     EXPECT_TRUE(form.RealTime->B_Stop->isEnabled());
     EXPECT_FALSE(form.PageControl1->isTabEnabled(1));
+    // The port in use is the pseudo-terminal's path, not the number "1".
+    EXPECT_FALSE(form.RealTime->UD_Port->isVisible());
+    EXPECT_EQ(form.RealTime->CB_PortList->currentText().toStdString(), *port);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().data->records.size() >= 20; }, 30000))
         << app->main().data->records.size() << " records";
@@ -549,6 +560,10 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     EXPECT_FALSE(form.RealTime->B_Stop->isEnabled());
     EXPECT_TRUE(form.PageControl1->isTabEnabled(1));
     EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_TRUE(form.RealTime->UD_Port->isVisible()) << "a number may be chosen again";
+    const auto held = static_cast<int>(app->main().data->records.size());
+    EXPECT_EQ(form.findChild<QLabel*>("L_xofxxx")->text(), QString("Line number %1 of %1").arg(held))
+        << "the last spectrum stays after Stop";
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
 

@@ -515,6 +515,10 @@ void main_form::sync() {
         const auto& controls = main_->session().controls;
         show_enabled(tab.B_Device, controls.B_Device_Enabled);
         show_enabled(tab.UD_Port, controls.port_enabled);
+        // While a port named by its path is in use, its number means
+        // nothing: the box beside it shows the port.
+        const bool named_port_in_use = !controls.port_enabled && main.settings && !main.settings->portname.empty();
+        if (tab.UD_Port->isVisibleTo(&tab) == named_port_in_use) tab.UD_Port->setVisible(!named_port_in_use);
         show_enabled(tab.CB_PortList, controls.port_enabled);
         show_enabled(PostProcess, controls.post_processing_tab_enabled);
         PageControl1->setTabEnabled(TF_Main::post_processing_tab, controls.post_processing_tab_enabled);
