@@ -97,6 +97,21 @@ protected:
 
     QAction* menu_item(const char* name) { return app->form().menu_action(name); }
 
+    // The example capture written as the text data file `name` in the
+    // test's folder and opened with "Load ac Data", as a user opens it.
+    std::string open_example_data_file(const char* name) {
+        HYP_Data decoded;
+        import_raw_capture(hyp_dev, hyp_bin, decoded);
+        const std::string path = dir.path(name);
+        decoded.write_raw_text(path);
+        testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
+        return path;
+    }
+
     scratch_directory dir;
     std::unique_ptr<qt::program> app;
 };
@@ -191,11 +206,6 @@ std::string widget_text(const QWidget& widget) {
 }
 
 TEST_F(Program, TheWindowFitsALaptopScreenWithEveryButtonInSight) {
-    HYP_Data decoded;
-    import_raw_capture(hyp_dev, hyp_bin, decoded);
-    const std::string path = dir.path("cast1.dat");
-    decoded.write_raw_text(path);
-
     struct screen {
         const char* name;
         int width;
@@ -207,11 +217,7 @@ TEST_F(Program, TheWindowFitsALaptopScreenWithEveryButtonInSight) {
         app = std::make_unique<qt::program>();
         app->show();
         auto& form = app->form();
-        testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(&dialog, "accept");
-        });
-        QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+        open_example_data_file("cast1.dat");
         // The tallest the tabs get: with the water panel shown (which the
         // next run remembers).
         if (!menu_item("M_WaterCorrections")->isChecked()) menu_item("M_WaterCorrections")->trigger();
@@ -311,19 +317,11 @@ TEST_F(Program, ACaptureOpenedForPostProcessingIsOnThePostProcessingTab) {
 // A lag of "5 s" was once said only on the status line, off a short
 // screen, while the box kept "5 s" unmarked.
 TEST_F(Program, ARefusedTextIsMarkedAtItsBoxUntilMended) {
-    HYP_Data decoded;
-    import_raw_capture(hyp_dev, hyp_bin, decoded);
-    const std::string path = dir.path("cast1.dat");
-    decoded.write_raw_text(path);
     app = std::make_unique<qt::program>();
     app->show();
     auto& form = app->form();
-    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(path));
-        QMetaObject::invokeMethod(&dialog, "accept");
-    });
     form.PageControl1->setCurrentIndex(1);
-    QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+    open_example_data_file("cast1.dat");
     QLineEdit* lag = form.PostProcess->E_TimeLag;
     const QString own_tip = lag->toolTip();
 
