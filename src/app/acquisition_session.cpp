@@ -175,6 +175,9 @@ void acquisition_session::B_StartClick() {
     path_save_failure_.clear();
     if (ui_.L_Disconnections) ui_.L_Disconnections->set_text("");
     if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
+    // The run before's file size and counts are not this run's.
+    ui_.L_SizeOfFile.set_text("");
+    ui_.L_Progress.set_text("");
 
     const devfile& dev = reader->dev;
     data->a_wl.assign(dev.a_wl.begin(), dev.a_wl.end());

@@ -109,7 +109,7 @@ menu_bar::menu_bar()
                bound_to("M_Reference", action_id::A_ReferenceSpectra, "Plot Reference Spectra (flt only)", false),
                bound_to("M_STD", action_id::A_STD, {}, false),
                separator(),
-               // Starts unchecked: the meter's milliseconds, as the time axis always showed.
+               // Starts unchecked: time since the first record.
                check_item("M_ClockTime", "Clock Time on Time Axes", true),
            }},
           {"About",

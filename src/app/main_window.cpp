@@ -8,6 +8,9 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <utility>
+#include <iterator>
 
 #include "app/acquisition_session.h"
 #include "app/post_processing_commands.h"
@@ -112,6 +115,15 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
     register_frame(selected_data);
 
     menus.item("M_ClockTime").checked = ui_.store.read_int(clock_time_value).value_or(0) != 0;
+    water_panel_visible = ui_.store.read_int(water_panel_value).value_or(0) != 0;
+    menus.item("M_WaterCorrections").checked = water_panel_visible;
+    for (auto [list, value, remembered] :
+         {std::tuple{&RealTime.PD_Scattering, acquisition_scattering_value, &remembered_scattering_[0]},
+          std::tuple{&PostProcess.PD_Scattering, post_processing_scattering_value, &remembered_scattering_[1]}}) {
+        const auto item = ui_.store.read_int(value);
+        if (item && *item >= 0 && *item < static_cast<int>(list->Items.size())) list->ItemIndex = *item;
+        *remembered = list->ItemIndex;
+    }
     attach_frames(data_event::first_activation);
     for (auto* frame : frames) frame->show_clock_time(menus.item("M_ClockTime").checked);
 }
@@ -294,6 +306,17 @@ void TF_Main::M_WaterCorrectionsClick() {
     auto& item = menus.item("M_WaterCorrections");
     item.checked = !item.checked;
     water_panel_visible = item.checked;
+    (void)ui_.store.write_int(water_panel_value, item.checked ? 1 : 0);
+}
+
+void TF_Main::remember_scattering_methods() {
+    const std::pair<const list_box*, const char*> lists[] = {{&RealTime.PD_Scattering, acquisition_scattering_value},
+                                                             {&PostProcess.PD_Scattering, post_processing_scattering_value}};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        const int item = lists[i].first->ItemIndex;
+        if (item < 0 || item == remembered_scattering_[i]) continue;
+        if (ui_.store.write_int(lists[i].second, item)) remembered_scattering_[i] = item;
+    }
 }
 
 void TF_Main::M_ClockTimeClick() {
@@ -380,24 +403,33 @@ void TF_Main::show_hint(const std::string& hint) {
 }
 
 void TF_Main::apply_correction_controls() {
+    // A method chosen before any data is loaded is a choice all the same.
+    remember_scattering_methods();
     if (!data || data->records.empty()) return;
 
     // A box read by its prefix would apply "2l" as 2; what it cannot say
-    // leaves the value in use, and the status line tells why.
-    const auto value_of = [this](const edit_box& box, const char* name, double in_use) {
-        if (const auto value = box_number(box)) return *value;
-        ui_.status_line.set_text(not_a_number_text(name, box.Text) + "  " + shortest_text(in_use) +
-                                 " stays in use.");
+    // leaves the value in use, and the box itself and the status line tell
+    // why until the text reads well.
+    const auto refuse = [this](edit_box& box, std::string why) {
+        ui_.status_line.set_text(why);
+        box.Error = std::move(why);
+    };
+    const auto value_of = [&refuse](edit_box& box, const char* name, double in_use) {
+        if (const auto value = box_number(box)) {
+            box.Error.clear();
+            return *value;
+        }
+        refuse(box, not_a_number_text(name, box.Text) + "  " + shortest_text(in_use) + " stays in use.");
         return in_use;
     };
 
     // The Röttgers acceptance is a share of the scattered light: a box
     // outside (0, 1] leaves the value in use, as an unreadable one does.
-    const auto acceptance_of = [this, &value_of](const edit_box& box, double in_use) {
+    const auto acceptance_of = [&refuse, &value_of](edit_box& box, double in_use) {
         const double value = value_of(box, acceptance_box_name, in_use);
-        if (value > 0.0 && value <= 1.0) return value;
-        ui_.status_line.set_text(std::string(acceptance_box_name) + ": " + box.Text + " is not above 0 and at most 1.  " +
-                                 shortest_text(in_use) + " stays in use.");
+        if (!box.Error.empty() || (value > 0.0 && value <= 1.0)) return value;
+        refuse(box, std::string(acceptance_box_name) + ": " + box.Text + " is not above 0 and at most 1.  " +
+                        shortest_text(in_use) + " stays in use.");
         return in_use;
     };
 
@@ -451,15 +483,23 @@ void TF_Main::apply_correction_controls() {
         // A lag typed after the merge pairs the rows anew.
         if (data->ctd_merged && data->ctd_lag_ms != data->ctd_merged_lag_ms) data->merge_ctd();
         data->do_bin = false;
+        // The bin box is read whether binning is on or not, so that what it
+        // says of a refused text goes once the text is mended.
+        const auto statistic = tab.PD_BinStatistic.ItemIndex == 1 ? bin_statistic::median : bin_statistic::mean;
+        std::optional<bin_settings> binning;
+        try {
+            binning = bin_settings_from_text(tab.E_Bin.Text, statistic);
+            tab.E_Bin.Error.clear();
+        } catch (const failure& refused) {
+            tab.E_Bin.Error = refused.what();
+        }
         if (tab.CB_Bin.Checked) {
-            const auto statistic = tab.PD_BinStatistic.ItemIndex == 1 ? bin_statistic::median : bin_statistic::mean;
-            try {
-                data->binning = bin_settings_from_text(tab.E_Bin.Text, statistic);
-            } catch (const failure&) {
+            if (!binning) {
                 tab.CB_Bin.Checked = false;
                 for (auto* frame : frames) frame->refresh();
-                throw;
+                throw failure(tab.E_Bin.Error);
             }
+            data->binning = *binning;
             data->do_bin = true;
         }
     }

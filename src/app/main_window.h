@@ -68,6 +68,11 @@ struct main_window_toolkit {
     ui::progress_report* progress = nullptr;
 };
 
+// The constant salinity both tabs start with: open-ocean water. (The tabs
+// once started at 34 and 17 psu, so that the same data corrected differently
+// on the two tabs.)
+inline constexpr const char* default_salinity_psu = "34";
+
 // The acquisition tab.
 struct TFr_RealTime {
     edit_box E_Device;  // the device-file path, also typed by hand
@@ -77,7 +82,7 @@ struct TFr_RealTime {
         {"Proportional Correction", "Baseline Correction", "Percentage of b (14%)", "R\u00f6ttgers et al. 2013"}, -1};
     edit_box E_ScatWL{"715"};  // reference wavelength, nm
     edit_box E_Temp{"21"};     // degrees C
-    edit_box E_Saln{"34"};     // psu
+    edit_box E_Saln{default_salinity_psu};
     edit_box E_Acceptance{"0.56"};  // e_c of the Röttgers correction, 0 < e_c <= 1
 };
 
@@ -91,7 +96,7 @@ struct TFr_PostProcess {
         {"Proportional Correction", "Baseline Correction", "Percentage of b (14%)", "R\u00f6ttgers et al. 2013"}, 0};
     edit_box E_ScatWL{"715"};  // reference wavelength, nm
     edit_box E_Temp{"21"};     // degrees C
-    edit_box E_Saln{"17"};     // psu
+    edit_box E_Saln{default_salinity_psu};
     // Processing beyond the standard corrections, all off at start.
     check_box CB_Residual;  // the residual temperature and scattering fit; replaces the scattering method
     check_box CB_Bin;       // "Bin (average) data every so many points:"
@@ -250,6 +255,14 @@ public:
     // store refuses; the check and the frames have changed all the same.
     void M_ClockTimeClick();
     static constexpr const char* clock_time_value = "clocktime";
+    // View choices kept between runs in the settings store, read at the first
+    // activation: the water panel (1 or 0, written when toggled) and each
+    // tab's scattering method (its list's item, written when it changes,
+    // whether or not data are loaded). A value that cannot be written is
+    // lost; a choice of the view is worth no message.
+    static constexpr const char* water_panel_value = "watercorrections";
+    static constexpr const char* acquisition_scattering_value = "scatmethod_acquisition";
+    static constexpr const char* post_processing_scattering_value = "scatmethod_postprocessing";
 
     // The window's close box: false (the window stays open) while "Sealook
     // Mode" is checked; true when the window may close, which ends the
@@ -343,6 +356,10 @@ private:
     // continuous-save file is completed with what was written to it.
     void close_port_and_cont_file();
     void save_settings();
+    // Each tab's scattering method into the store when it differs from what
+    // the store was last given.
+    void remember_scattering_methods();
+    int remembered_scattering_[2] = {-1, -1};  // acquisition, post-processing
     // Steps 2 to 11 of every Graphs command, for a window of `kind`.
     void open_plot_window(plot_kind kind);
 

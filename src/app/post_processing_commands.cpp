@@ -21,6 +21,19 @@ namespace brinmar {
 namespace {
 
 constexpr const char* all_files_only = "All Files|*.*";
+// The files each command reads or writes, with every file second.
+constexpr const char* data_files = "Data Files (*.dat)|*.dat|All Files|*.*";
+constexpr const char* ctd_files = "CTD Files (*.txt *.cnv *.csv)|*.txt;*.cnv;*.csv|All Files|*.*";
+constexpr const char* water_files = "Water Calibration Files|*.wcf|All Files|*.*";
+
+// Runs the shared `dialog` offering `filter`; afterwards it offers every
+// file again to the commands that set no filter of their own.
+std::optional<std::string> run_offering(ui::file_dialog& dialog, const char* filter, const std::string& purpose) {
+    dialog.set_filter(filter);
+    auto path = dialog.run(purpose);
+    dialog.set_filter(all_files_only);
+    return path;
+}
 constexpr const char* no_records_text = "Unable to read binary file.  Do you have the right devfile specified?";
 
 void set_ctd_items(list_box& list) { list.Items = {"Constant", "CTD File"}; }
@@ -57,8 +70,20 @@ void post_processing_commands::reset_tab_for_new_data() {
     tab.CB_Water.Visible = false;
     main_.PostProcess.E_Water.Text.clear();
     main_.PostProcess.L_WaterTemp.Text.clear();
-    // A valve schedule belongs to the data set it was read into.
+    // A valve schedule belongs to the data set it was read into, and a lag
+    // to the pairing of a data file with a CTD file: neither may act on the
+    // next file unseen.
     tab.E_Schedule.Text.clear();
+    tab.E_TimeLag.Text = "0";
+    last_lag.reset();
+    // What was said of the file before is no news about this one; a box
+    // still unreadable is said again when the controls are applied.
+    for (edit_box* box : {&tab.E_Temp, &tab.E_Saln, &tab.E_ScatWL, &tab.E_Bin, &tab.E_TimeLag, &tab.E_Acceptance,
+                          &tab.E_ResidualRef, &tab.E_SwitchChannel, &tab.E_SwitchStep, &tab.E_SwitchDuration,
+                          &main_.RealTime.E_Temp, &main_.RealTime.E_Saln, &main_.RealTime.E_ScatWL,
+                          &main_.RealTime.E_Acceptance})
+        box->Error.clear();
+    ui_.status_line.set_text("");
     main_.ctd_file_loaded = false;
 }
 
@@ -67,7 +92,7 @@ void post_processing_commands::B_OpenHYPClick() {
     // and its continuous file.
     if (main_.commands[action_id::A_Stop].enabled) return;
     ui_.open_dialog.set_title("Open ac file");
-    const auto path = ui_.open_dialog.run("open_data");
+    const auto path = run_offering(ui_.open_dialog, data_files, "open_data");
     if (!path) return;
 
     const auto fail = [this](const std::string& text, const std::string& title) {
@@ -117,7 +142,7 @@ void post_processing_commands::B_OpenHYPClick() {
 
 void post_processing_commands::B_OpenCTDClick() {
     ui_.open_dialog.set_title("Open CTD file");
-    const auto path = ui_.open_dialog.run("open_ctd");
+    const auto path = run_offering(ui_.open_dialog, ctd_files, "open_ctd");
     if (!path) return;
 
     try {
@@ -164,9 +189,7 @@ void post_processing_commands::B_OpenCTDClick() {
 
 void post_processing_commands::B_LoadWaterClick() {
     ui_.open_dialog.set_title("Open Water Blank");
-    ui_.open_dialog.set_filter("Water Calibration Files|*.wcf|All Files|*.*");
-    const auto path = ui_.open_dialog.run("open_water");
-    ui_.open_dialog.set_filter(all_files_only);
+    const auto path = run_offering(ui_.open_dialog, water_files, "open_water");
     if (!path) return;
 
     try {
@@ -193,7 +216,7 @@ void post_processing_commands::B_SavePostClick() {
     const std::string stem = data_file.size() >= 4 ? data_file.substr(0, data_file.size() - 4) : std::string();
     ui_.save_dialog.set_file_name(stem + "_corrected_" + date_time_stamp(ui_.clock.local_time(ui_.clock.now())) +
                                   ".dat");
-    const auto path = ui_.save_dialog.run("save_processed");
+    const auto path = run_offering(ui_.save_dialog, data_files, "save_processed");
     if (!path || !main_.data) return;
 
     main_.data->save_processed(*path, true, false);
@@ -232,7 +255,7 @@ void post_processing_commands::B_SaveParticulateClick() {
     const std::string& file = data.data_file;
     const std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string("brinmar");
     ui_.save_dialog.set_file_name(stem + "_particulate.dat");
-    const auto path = ui_.save_dialog.run("save_particulate");
+    const auto path = run_offering(ui_.save_dialog, data_files, "save_particulate");
     if (!path) return;
     data.write_particulate(*path, data.switching_periods(), data.switching);
 }
@@ -287,7 +310,6 @@ void post_processing_commands::M_OpenBinaryClick() {
 
     // A failed import leaves the reader and the data set as they were: the
     // reader may still hold the raw bytes of an acquisition nobody has saved.
-    main_.active_tab = TF_Main::acquisition_tab;
     try {
         import_progress progress;
         if (ui_.progress)
@@ -308,11 +330,24 @@ void post_processing_commands::M_OpenBinaryClick() {
     main_.acquisition.acq_start_time = ui_.clock.now();
 
     data.kind = model == 1 ? HYP_Data::hyp_kind : HYP_Data::flt_kind;
+    // The capture is the data set's file now: the processed file's header
+    // names it and its name is proposed beside it.
+    data.data_file = *path;
     main_.commands[action_id::A_ReferenceSpectra].enabled = model == 0;
     main_.have_data = true;
     reset_tab_for_new_data();
     auto& live = main_.RealTime;
     live.CB_Temp.Checked = live.CB_Saln.Checked = live.CB_Scat.Checked = false;
+    // Whoever opens a capture "for post processing" goes on there, as after
+    // Open ac file. Selecting the page from code is no user's tab switch.
+    main_.active_tab = TF_Main::post_processing_tab;
+    main_.PostProcess.E_File.Text = *path;
+    ui_.caption.set_text(*path);
+    main_.commands[action_id::A_SaveFromDevice].enabled = false;
+    main_.commands[action_id::A_SaveBinary].enabled = false;
+    main_.commands[action_id::A_Depth].enabled = false;
+    main_.commands[action_id::A_LoadCTD].enabled = true;
+    main_.PostProcess.B_LoadWater_Enabled = true;
     main_.attach_frames(TF_Main::data_event::capture_opened);
     if (const int lost = main_.reader->lost_count; lost > 0)
         ui_.message_boxes.show(std::to_string(lost) +

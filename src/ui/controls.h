@@ -12,6 +12,8 @@ namespace brinmar {
 struct edit_box {
     std::string Text;
     bool Visible = true;
+    // Why the text cannot be used, shown at the box; empty while it can.
+    std::string Error{};
 };
 
 struct check_box {

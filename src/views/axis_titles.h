@@ -6,9 +6,9 @@ namespace brinmar::axis_titles {
 inline constexpr const char* wavelength = "Wavelength (nm)";
 inline constexpr const char* coefficients = "a, c (1/m)";
 inline constexpr const char* pressure = "Pressure (dbar)";
-// The time axis: the meter's milliseconds, a clock started from the file's
-// start time, or time since the first record when that is unknown.
-inline constexpr const char* time_ms = "Time (ms)";
+// The time axis: a clock started from the file's start time, or time since
+// the first record (hours, minutes and seconds either way; the meter's
+// milliseconds are no unit a reader counts in).
 inline constexpr const char* clock_time = "Time";
 inline constexpr const char* elapsed_time = "Time since first record";
 

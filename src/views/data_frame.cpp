@@ -144,18 +144,24 @@ void TFr_Data::show_range_row(int row, const blobbything& range) {
 void TFr_Data::add_row_channels(int row, const std::string& title, const std::vector<double>& a,
                                 const std::vector<double>& c) {
     ui::plot& plot = ui_.plot;
-    const int a_channel = plot.add_channel(title, ui::channel_style::lines_with_markers);
-    const int c_channel = plot.add_channel(title, ui::channel_style::lines_with_markers);
+    const int a_channel = plot.add_channel(title + " a", ui::channel_style::lines_with_markers);
+    const int c_channel = plot.add_channel(title + " c", ui::channel_style::lines_with_markers);
     assert(a_channel == 2 * row && c_channel == 2 * row + 1);
     (void)row;
-    plot.set_channel_in_legend(c_channel, false);
+    plot.set_channel_in_legend(c_channel, !c.empty());
+    plot.set_channel_in_legend(a_channel, !a.empty() || c.empty());
     std::vector<double> a_wl = as_vector(data->a_wl);
     std::vector<double> c_wl = as_vector(data->c_wl);
     a_wl.resize(a.size());
     c_wl.resize(c.size());
     plot.set_points(a_channel, a_wl, a);
     plot.set_points(c_channel, c_wl, c);
-    plot.set_channel_colour(c_channel, plot.channel_colour(a_channel));
+    // The row's c spectrum in a darker shade of its a spectrum's colour: the
+    // pair still reads as one row, and a and c stay apart.
+    const ui::colour a_colour = plot.channel_colour(a_channel);
+    plot.set_channel_colour(c_channel, ui::colour{static_cast<std::uint8_t>(a_colour.red / 2),
+                                                  static_cast<std::uint8_t>(a_colour.green / 2),
+                                                  static_cast<std::uint8_t>(a_colour.blue / 2)});
 }
 
 std::string TFr_Data::depth_text(int line) const {

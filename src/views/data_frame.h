@@ -59,8 +59,9 @@ struct string_grid {
 // file with new offsets.
 //
 // Rows of SG_List: lines first (in picking order), then ranges (in grabbing
-// order). Row r owns plot channels 2r (a spectrum) and 2r+1 (c spectrum,
-// hidden from the legend, drawn in 2r's colour).
+// order). Row r owns plot channels 2r (a spectrum, "Line 12 a") and 2r+1
+// (c spectrum, "Line 12 c", in a darker shade of 2r's colour), each in the
+// legend; a range without records shows only its a entry.
 //
 // The handlers let every failure of the data set through (correct_one_line,
 // the writers: "Unable to open file for saving.  Is this file opened in
@@ -193,8 +194,7 @@ private:
     void show_empty_list();
     void show_line_row(int row, int line);
     void show_range_row(int row, const blobbything& range);
-    // The two channels of `row`, with their points; the c channel takes the
-    // a channel's colour.
+    // The two channels of `row`, with their points.
     void add_row_channels(int row, const std::string& title, const std::vector<double>& a,
                           const std::vector<double>& c);
     std::string depth_text(int line) const;

@@ -39,6 +39,7 @@ void TFr_Depth::attach_data(HYP_Data* d) {
     // the one attached before (acquisition attaches a new, empty one).
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
+    plot_.set_title(plot_title);
     drawn_records_ = 0;
     if (data != nullptr && !data->a_wl.empty()) fit_selector_ranges();
     refresh();
@@ -65,6 +66,7 @@ void TFr_Depth::refresh() {
     plot_.set_points(absorption, std::vector<double>(a.begin(), a.begin() + end), pressures);
     plot_.set_points(attenuation, std::vector<double>(c.begin(), c.begin() + end), pressures);
     drawn_records_ = count;
+    plot_.set_title(std::string(plot_title) + ": " + channels_title(a_channel, c_channel));
     if (CB_Zoom.Checked) {
         plot_.y_axis().zoom_to_fit();
         plot_.x_axis().zoom_to_fit();

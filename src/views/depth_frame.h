@@ -43,7 +43,9 @@ public:
 
     check_box CB_Zoom{.Checked = true, .Visible = true};  // "Zoom to fit"
 
-    static constexpr const char* plot_title = "Depth vs Time";
+    // What is drawn: a and c against the CTD's pressure (no depth is
+    // computed). Once records are drawn the title names their channels.
+    static constexpr const char* plot_title = "a, c vs Pressure";
 
 private:
     ui::plot& plot_;

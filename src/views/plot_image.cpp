@@ -32,11 +32,18 @@ image_file image_file_for(const std::string& chosen, int filter_index) {
 }
 
 std::string proposed_image_name(const std::string& plot_title) {
+    // A title names wavelengths ("Time Plot: a 440.2 nm, c 440.8 nm"); a
+    // colon or a comma has no place in a file name.
     std::string name;
     for (char c : plot_title) {
         const auto u = static_cast<unsigned char>(c);
-        name += std::isspace(u) != 0 ? '_' : static_cast<char>(std::tolower(u));
+        if (std::isalnum(u) != 0 || c == '.' || c == '-') {
+            name += static_cast<char>(std::tolower(u));
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
     }
+    while (!name.empty() && name.back() == '_') name.pop_back();
     return (name.empty() ? std::string("plot") : name) + extensions[0];
 }
 

@@ -27,9 +27,10 @@ struct image_file {
 // format's extension appended.
 image_file image_file_for(const std::string& chosen, int filter_index);
 
-// The name proposed for a plot titled `plot_title`: the title in lower case
-// with blanks as '_' ("Time Plot" gives "time_plot.png"), "plot.png" for a
-// plot without title.
+// The name proposed for a plot titled `plot_title`: the title's letters,
+// digits, points and hyphens in lower case, every run of other characters as
+// one '_' ("Time Plot: a 440.2 nm" gives "time_plot_a_440.2_nm.png"),
+// "plot.png" for a plot without title.
 std::string proposed_image_name(const std::string& plot_title);
 
 // Width and height of the picture: pixels of a PNG or SVG, points of a PDF

@@ -75,15 +75,15 @@ void TFr_Time::attach_data(HYP_Data* d) {
         }
     }
     flags_.clear();
+    plot_.set_title(plot_title);
     reset_axes();
     label_time_axis();
     if (data == nullptr || data->a_wl.empty()) return;
     fit_selector_ranges();
     select_first_channels();
     if (data->records.empty()) return;
+    tick_came_ = false;
     refresh();
-    plot_.y_axis().zoom_to_fit();
-    plot_.x_axis().zoom_to_fit();
 }
 
 std::size_t TFr_Time::drawn_still_valid(const drawn_series& now, bool after_tick) const {
@@ -139,9 +139,18 @@ void TFr_Time::refresh() {
         }
     }
     drawn_ = now;
+    plot_.set_title(std::string(plot_title) + ": " + channels_title(a_channel, c_channel));
     // The first record, or a start time in a file name chosen meanwhile
     // (continuous saving), may have come since the last drawing.
     label_time_axis();
+    // Anything but a tick may have moved every value (a water blank shifts
+    // the traces far out of the old range): the axes follow the drawing.
+    // A tick's new points are followed by the axes' tracking instead, so
+    // that a live plot keeps scrolling.
+    if (!after_tick) {
+        plot_.y_axis().zoom_to_fit();
+        plot_.x_axis().zoom_to_fit();
+    }
 }
 
 void TFr_Time::draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
@@ -203,14 +212,9 @@ void TFr_Time::show_clock_time(bool on) {
 
 void TFr_Time::label_time_axis() {
     ui::plot_axis& x = plot_.x_axis();
-    if (!clock_time_) {
-        x.set_title(axis_titles::time_ms);
-        x.set_clock_ticks(std::nullopt);
-        return;
-    }
     const bool have_records = data != nullptr && !data->records.empty();
     const double first_ms = have_records ? data->records.front().time : 0.0;
-    const auto start = have_records ? acquisition_start_from_file_name(data->data_file) : std::nullopt;
+    const auto start = clock_time_ && have_records ? acquisition_start_from_file_name(data->data_file) : std::nullopt;
     if (!start) {
         x.set_title(axis_titles::elapsed_time);
         x.set_clock_ticks(ui::clock_ticks{first_ms, false});

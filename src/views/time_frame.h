@@ -48,11 +48,12 @@ public:
 
     // Clears the plot and sets the axes to 0-20000 ms (scrolling) and 0-0.1
     // (growing); with wavelengths, fits the scroll bars to the data set and
-    // selects the first channels; with records, draws them and zooms both
-    // axes to fit.
+    // selects the first channels; with records, draws them (see refresh).
     void attach_data(HYP_Data* data) override;
-    // Draws every record again; scroll-bar positions are kept and no axis is
-    // zoomed. Nothing while no data set or no records are attached. The
+    // Draws every record again; scroll-bar positions are kept. The title
+    // names the channels drawn ("Time Plot: a 440.2 nm, c 440.8 nm"). Both
+    // axes are zoomed to fit, except after an acquisition tick, whose points
+    // the axes' tracking follows. Nothing while no data set or no records are attached. The
     // refresh after an acquisition tick (new_data) that finds only new
     // records behind those drawn, with the same channels and corrections,
     // adds just their points: the picture is the same, and a tick costs what
@@ -73,10 +74,11 @@ public:
     // "Grab" is offered exactly while cursor mode is on.
     void iXYPlot1BeforeDataCursorUpdate();
 
-    // Off (the default): the time axis shows the meter's milliseconds. On:
-    // clock time, 00:00:00 at local midnight of the start the data file's
-    // name carries (the first record taken at that time), or, when the name
-    // carries none, time since the first record.
+    // Off (the default): the time axis shows the time since the first
+    // record. On: clock time, 00:00:00 at local midnight of the start the
+    // data file's name carries (the first record taken at that time), or,
+    // when the name carries none, time since the first record. The axis
+    // values stay the meter's milliseconds either way.
     void show_clock_time(bool on) override;
     bool clock_time() const { return clock_time_; }
 

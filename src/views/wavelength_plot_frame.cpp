@@ -33,8 +33,10 @@ TFr_Spectral::TFr_Spectral(ui::plot& plot, std::string name) : TFr_ParentFrame(s
 }
 
 void TFr_Spectral::attach_data(HYP_Data* d) {
+    // The data set an acquisition just stopped on stays where it was shown.
+    const bool stopped_here = std::exchange(just_stopped_, false) && d == data;
     data = d;
-    move_scroll_bar(SB_Number, 1, [this] { SB_NumberChange(); });
+    if (!stopped_here) move_scroll_bar(SB_Number, 1, [this] { SB_NumberChange(); });
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
     L_Temp.Caption.clear();
@@ -85,8 +87,17 @@ void TFr_Spectral::refresh() {
 }
 
 void TFr_Spectral::set_live(bool live) {
+    const bool was_live = CB_RealTime.Checked;
     CB_RealTime.Checked = live;
     CB_RealTimeClick();
+    just_stopped_ = false;
+    // After Stop the last spectrum shown stays, to be browsed from there.
+    if (!live && was_live && data != nullptr && !data->records.empty()) {
+        const int count = static_cast<int>(data->records.size());
+        set_scroll_max(SB_Number, count);
+        move_scroll_bar(SB_Number, count, [this] { SB_NumberChange(); });
+        just_stopped_ = true;
+    }
 }
 
 void TFr_Spectral::SB_NumberChange() { refresh(); }

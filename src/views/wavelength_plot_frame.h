@@ -23,15 +23,17 @@ class TFr_Spectral : public TFr_ParentFrame {
 public:
     explicit TFr_Spectral(ui::plot& plot, std::string name = {});
 
-    // Back to the first record, labels of temperature and salinity blanked,
-    // drawn, and the y axis zoomed to fit.
+    // Back to the first record (but for the data set an acquisition just
+    // stopped on, which keeps its last record), labels of temperature and
+    // salinity blanked, drawn, and the y axis zoomed to fit.
     void attach_data(HYP_Data* data) override;
     // Draws the chosen record again (zooming both axes when "Zoom to fit" is
     // checked), sets SB_Number's range to the records held and L_xofxxx to
     // "Line number <n> of <count>". Nothing while no data set or no records
     // are attached.
     void refresh() override;
-    // Follows the newest record exactly while acquisition runs.
+    // Follows the newest record exactly while acquisition runs; when it
+    // ends, browsing starts at the last record.
     void set_live(bool live) override;
 
     void SB_NumberChange();
@@ -54,6 +56,7 @@ public:
 
 private:
     ui::plot& plot_;
+    bool just_stopped_ = false;  // live mode ended; the next attach_data keeps the record
 };
 
 }  // namespace brinmar

@@ -83,4 +83,9 @@ bool wavelength_selector_frame::show_selected_channels(int& a_channel, int& c_ch
     return true;
 }
 
+std::string wavelength_selector_frame::channels_title(int a_channel, int c_channel) const {
+    return "a " + fixed_text(data->a_wl[static_cast<std::size_t>(a_channel)], 1, 1) + " nm, c " +
+           fixed_text(data->c_wl[static_cast<std::size_t>(c_channel)], 1, 1) + " nm";
+}
+
 }  // namespace brinmar

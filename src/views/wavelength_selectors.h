@@ -54,6 +54,10 @@ protected:
     // The selected channels when the attached data set has both wavelength
     // lists; false otherwise. Shows their wavelengths in L_awl and L_cwl.
     bool show_selected_channels(int& a_channel, int& c_channel);
+    // The selected channels' wavelengths as a plot's title names them, so
+    // that an exported figure keeps them: "a 440.2 nm, c 440.8 nm". Only
+    // after show_selected_channels gave these channels.
+    std::string channels_title(int a_channel, int c_channel) const;
 
 private:
     void follow_move(bool moved_a);

@@ -464,6 +464,12 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     // decoded and written too.
     EXPECT_EQ(times, (std::vector<double>{1000, 2000, 3000, 4000, 5000}));
     EXPECT_EQ(main.data->records.size(), 5u);
+
+    // The next Start shows no file size of this run's file (it once did).
+    ASSERT_FALSE(L_SizeOfFile.text().empty());
+    session.B_StartClick();
+    EXPECT_EQ(L_SizeOfFile.text(), "");
+    session.B_StopClick();
 }
 
 // What the preview boxes show is what the plots apply, before and after

@@ -157,6 +157,48 @@ TEST_F(MainWindow, ReconnectStartsCheckedForNewSettingsAndTogglingStoresIt) {
     EXPECT_EQ(store.read_int("reconnect"), 1);
 }
 
+// The water panel and each tab's scattering method were once forgotten
+// between runs.
+TEST_F(MainWindow, ViewChoicesAreKeptForTheNextRun) {
+    ui.activate(main);
+    EXPECT_FALSE(main.water_panel_visible) << "an empty store";
+    EXPECT_EQ(main.PostProcess.PD_Scattering.ItemIndex, 0);
+
+    EXPECT_TRUE(main.run_menu_item("M_WaterCorrections"));
+    main.RealTime.PD_Scattering.ItemIndex = 2;  // as the list's handler sets it
+    main.apply_correction_controls();           // no data loaded: a choice all the same
+    main.active_tab = TF_Main::post_processing_tab;
+    main.PostProcess.PD_Scattering.ItemIndex = 3;
+    main.apply_correction_controls();
+    EXPECT_EQ(store.read_int("watercorrections"), 1);
+    EXPECT_EQ(store.read_int("scatmethod_acquisition"), 2);
+    EXPECT_EQ(store.read_int("scatmethod_postprocessing"), 3);
+    const auto writes = store.writes.size();
+    main.apply_correction_controls();
+    EXPECT_EQ(store.writes.size(), writes) << "an unchanged choice is not written again";
+
+    window_fixture next_ui;
+    TF_Main next{next_ui.toolkit(store)};
+    next_ui.activate(next);
+    EXPECT_TRUE(next.water_panel_visible);
+    EXPECT_TRUE(next.menus.item("M_WaterCorrections").checked);
+    EXPECT_EQ(next.RealTime.PD_Scattering.ItemIndex, 2);
+    EXPECT_EQ(next.PostProcess.PD_Scattering.ItemIndex, 3);
+
+    // An item the list does not have leaves the default.
+    store.values["scatmethod_acquisition"] = 9;
+    window_fixture third_ui;
+    TF_Main third{third_ui.toolkit(store)};
+    third_ui.activate(third);
+    EXPECT_EQ(third.RealTime.PD_Scattering.ItemIndex, 1);
+}
+
+TEST_F(MainWindow, BothTabsStartWithTheSameSalinity) {
+    // Once 34 psu on one tab and 17 on the other.
+    EXPECT_EQ(main.RealTime.E_Saln.Text, "34");
+    EXPECT_EQ(main.PostProcess.E_Saln.Text, "34");
+}
+
 TEST_F(MainWindow, CancellingSelectDeviceFileChangesNothingAndWritesNothing) {
     store.values["devfile"] = std::string("/meters/old.dev");
     ui.activate(main);

@@ -157,7 +157,8 @@ TEST_F(MainWindowWiring, AcquireSaveReopenAndImportThroughTheCommandsOnly) {
 
     open_dialog.answers.push_back(hyp_bin);
     ASSERT_TRUE(main.run_menu_item("M_OpenBinary"));
-    EXPECT_EQ(main.active_tab, TF_Main::acquisition_tab);
+    EXPECT_EQ(main.active_tab, TF_Main::post_processing_tab) << "opened for post-processing";
+    EXPECT_EQ(main.PostProcess.E_File.Text, hyp_bin);
     EXPECT_TRUE(main.have_data);
     EXPECT_EQ(main.data->records.size(), expected.records.size());
     EXPECT_EQ(main.data->records.front().time, expected.records.front().time);

@@ -298,6 +298,39 @@ TEST_F(PostProcessing, OpenAcFileRefusesAWaterCalibrationFile) {
     EXPECT_FALSE(main.have_data);
 }
 
+// Each dialog offers its kind of file first and every file second (once
+// every one offered only "All Files"); afterwards the shared dialog offers
+// every file again.
+TEST_F(PostProcessing, EachDialogOffersItsKindOfFileThenEveryFile) {
+    open_data_file(hyp_data_file());
+    struct case_ {
+        const char* name;
+        std::function<void()> run;
+        bool save;
+        const char* filter;
+    };
+    const case_ cases[] = {
+        {"open ac file", [&] { commands.B_OpenHYPClick(); }, false, "Data Files (*.dat)|*.dat|All Files|*.*"},
+        {"load CTD data", [&] { main.run_command(action_id::A_LoadCTD); }, false,
+         "CTD Files (*.txt *.cnv *.csv)|*.txt;*.cnv;*.csv|All Files|*.*"},
+        {"load water", [&] { commands.B_LoadWaterClick(); }, false, "Water Calibration Files|*.wcf|All Files|*.*"},
+        {"save processed", [&] { commands.B_SavePostClick(); }, true, "Data Files (*.dat)|*.dat|All Files|*.*"},
+        {"save particulate", [&] { commands.B_SaveParticulateClick(); }, true, "Data Files (*.dat)|*.dat|All Files|*.*"},
+    };
+    for (const auto& c : cases) {
+        c.run();  // cancelled
+        if (c.save) {
+            ASSERT_FALSE(ui.save_dialog.filters.empty()) << c.name;
+            EXPECT_EQ(ui.save_dialog.filters.back(), c.filter) << c.name;
+            EXPECT_EQ(ui.save_dialog.filter(), "All Files|*.*") << c.name;
+        } else {
+            ASSERT_FALSE(ui.open_dialog.showings.empty()) << c.name;
+            EXPECT_EQ(ui.open_dialog.showings.back().filter, c.filter) << c.name;
+            EXPECT_EQ(ui.open_dialog.filter(), "All Files|*.*") << c.name;
+        }
+    }
+}
+
 TEST_F(PostProcessing, FileMenuOpenSelectsThePostProcessingTabFirst) {
     ui.open_dialog.answers.push_back(hyp_data_file());
     EXPECT_TRUE(main.run_menu_item("M_OpenData"));
@@ -673,6 +706,23 @@ TEST_F(PostProcessing, TimeLagUtilityFindsTheLagAndTheMergeAppliesIt) {
     main.PostProcess.E_TimeLag.Text = "250";
     main.apply_correction_controls();
     EXPECT_EQ(main.data->ctd_merged_lag_ms, 250.0);
+
+    // A lag belongs to this data file and this CTD file; it once carried
+    // over silently to the next file opened. Both ways of opening forget it.
+    const std::string raw_file = hyp_data_file();
+    for (const std::function<void()>& open_next :
+         {std::function<void()>([&] { open_data_file(raw_file); }), std::function<void()>([&] {
+              main.RealTime.E_Device.Text = hyp_dev;
+              ui.open_dialog.answers.push_back(hyp_bin);
+              ASSERT_TRUE(main.run_menu_item("M_OpenBinary"));
+          })}) {
+        main.PostProcess.E_TimeLag.Text = "250";
+        commands.last_lag = lag_estimate{};
+        open_next();
+        EXPECT_EQ(main.PostProcess.E_TimeLag.Text, "0");
+        EXPECT_EQ(main.data->ctd_lag_ms, 0.0);
+        EXPECT_FALSE(commands.last_lag.has_value()) << "the estimate shown is of the file before";
+    }
 }
 
 TEST_F(PostProcessing, ReferenceWavelengthControlsDoNothingWithoutData) {
@@ -700,8 +750,10 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         HYP_Data expected;
         const auto decoder = import_raw_capture(c.dev, c.bin, expected);
         main.RealTime.E_Device.Text = c.dev;
-        main.active_tab = TF_Main::post_processing_tab;
+        main.active_tab = TF_Main::acquisition_tab;
         main.have_data = false;
+        main.PostProcess.E_File.Text = "earlier.dat";
+        main.commands[action_id::A_LoadCTD].enabled = false;
         ui.open_dialog.answers.push_back(c.bin);
         log.clear();
 
@@ -715,8 +767,26 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         EXPECT_TRUE(same_records(main.reader->records, decoder->records));
         EXPECT_EQ(main.data->kind, c.kind);
         EXPECT_EQ(main.commands[action_id::A_ReferenceSpectra].enabled, c.reference_spectra);
-        EXPECT_EQ(main.active_tab, TF_Main::acquisition_tab);
+        // The capture was opened for post-processing: its tab holds it, as
+        // after Open ac file (once the records showed on the acquisition tab,
+        // which named no file, with Load CTD Data grey).
+        EXPECT_EQ(main.active_tab, TF_Main::post_processing_tab);
+        EXPECT_EQ(main.PostProcess.E_File.Text, c.bin);
+        EXPECT_EQ(ui.caption.text(), c.bin);
+        EXPECT_TRUE(main.commands[action_id::A_LoadCTD].enabled);
+        EXPECT_TRUE(main.PostProcess.B_LoadWater_Enabled);
         EXPECT_TRUE(main.have_data);
+        // Saving proposes a name beside the capture, and the header names it
+        // (once "_corrected_<stamp>.dat" in the current folder, "HYP file: ").
+        const std::string saved = (dir() / "imported.dat").string();
+        ui.save_dialog.answers.push_back(saved);
+        commands.B_SavePostClick();
+        EXPECT_EQ(ui.save_dialog.proposed.back(), c.bin.substr(0, c.bin.size() - 4) + "_corrected_20100318140509.dat");
+        std::ifstream written(saved);
+        std::string line;
+        bool named = false;
+        while (std::getline(written, line)) named = named || line == "HYP file: " + c.bin;
+        EXPECT_TRUE(named) << "the processed file's header names the capture";
         EXPECT_EQ(main.acquisition.acq_start_time, ui.clock.now());
         EXPECT_EQ(log, (std::vector<std::string>{"spectral:attach_data", "spectral:set_live(false)",
                                                  "time:attach_data", "time:set_live(false)", "data:attach_data",
@@ -855,9 +925,11 @@ TEST_F(PostProcessing, ImportAfterAProcessedFileStartsACleanDataSet) {
     EXPECT_FALSE(main.RealTime.CB_Temp.Checked);
     EXPECT_FALSE(main.PostProcess.CB_Water.Checked);
     EXPECT_EQ(main.PostProcess.E_Water.Text, "");
-    // Corrections now act on the imported records.
-    main.RealTime.CB_Temp.Checked = true;
-    main.RealTime.E_Temp.Text = "30";
+    // Corrections now act on the imported records, from the post-processing
+    // tab the import leads to.
+    ASSERT_EQ(main.active_tab, TF_Main::post_processing_tab);
+    main.PostProcess.CB_Temp.Checked = true;
+    main.PostProcess.E_Temp.Text = "30";
     main.apply_correction_controls();
     EXPECT_NE(main.data->correct_one_line(0).a[0], main.data->records[0].a[0]);
 }
@@ -944,6 +1016,43 @@ TEST_F(PostProcessing, FlagsSwitchingAndScatteringSettingsReachTheDataSet) {
         main.apply_correction_controls();
         EXPECT_EQ(d.rottgers.acceptance, 0.7) << r.text;
         EXPECT_EQ(ui.status_line.text(), r.status);
+    }
+}
+
+// A refused text is said at its box (once only on the status line, which a
+// short screen cut off), until the text reads or another file is opened.
+TEST_F(PostProcessing, ARefusedTextIsSaidAtItsBoxUntilMendedOrAnotherFileIsOpened) {
+    open_data_file(hyp_data_file());
+    auto& tab = main.PostProcess;
+    struct case_ {
+        const char* name;
+        edit_box* box;
+        const char* refused;
+        const char* reason;
+        const char* mended;
+    };
+    const case_ cases[] = {
+        {"time lag", &tab.E_TimeLag, "5 s", "Time Lag (ms): \"5 s\" is not a number.  0 stays in use.", "5000"},
+        {"temperature", &tab.E_Temp, "21 C", "Temperature (C): \"21 C\" is not a number.  21 stays in use.", "20"},
+        {"acceptance", &tab.E_Acceptance, "1.5", "Acceptance e_c: 1.5 is not above 0 and at most 1.  0.56 stays in use.",
+         "0.6"},
+        {"bin", &tab.E_Bin, "6m", "\"6m\" is not a number of records (6) or of seconds (60s).", "6"},
+    };
+    for (const auto& c : cases) {
+        c.box->Text = c.refused;
+        main.apply_correction_controls();
+        EXPECT_EQ(c.box->Error, c.reason) << c.name;
+        c.box->Text = c.mended;
+        main.apply_correction_controls();
+        EXPECT_EQ(c.box->Error, "") << c.name << ": mended";
+
+        c.box->Text = c.refused;
+        main.apply_correction_controls();
+        ASSERT_FALSE(c.box->Error.empty()) << c.name;
+        c.box->Text = c.mended;  // and so no longer refused when the next file's controls apply
+        open_data_file(hyp_data_file());
+        EXPECT_EQ(c.box->Error, "") << c.name << ": another file";
+        EXPECT_EQ(ui.status_line.text(), "") << c.name << ": the status line is no longer about the file before";
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(SelectedData, NumbersIgnoreTheProgramLocale) {
     EXPECT_EQ(row(1), (std::vector<std::string>{"Lines 100 - 110", "25000.250000 - 27500.250000", "50.06 - 55.06"}));
 }
 
-TEST_F(SelectedData, EachRowPlotsItsAAndCSpectrumInOneColour) {
+TEST_F(SelectedData, EachRowPlotsItsAAndCSpectrumInTwoShadesOfOneColour) {
     frame.add_line(12, true);
     frame.add_range(100, 110, true);
 
@@ -144,11 +144,11 @@ TEST_F(SelectedData, EachRowPlotsItsAAndCSpectrumInOneColour) {
         bool in_legend;
         points expected;
     } channels[] = {
-        {"Line 12", true, {{412.3, 12}, {555.1, 13}, {715.6, 14}}},
-        {"Line 12", false, {{412.0, 120}, {554.7, 121}, {715.2, 122}}},
+        {"Line 12 a", true, {{412.3, 12}, {555.1, 13}, {715.6, 14}}},
+        {"Line 12 c", true, {{412.0, 120}, {554.7, 121}, {715.2, 122}}},
         // The mean of records 100 to 109, not 110.
-        {"Lines 100 - 110", true, {{412.3, 104.5}, {555.1, 105.5}, {715.6, 106.5}}},
-        {"Lines 100 - 110", false, {{412.0, 1045}, {554.7, 1046}, {715.2, 1047}}},
+        {"Lines 100 - 110 a", true, {{412.3, 104.5}, {555.1, 105.5}, {715.6, 106.5}}},
+        {"Lines 100 - 110 c", true, {{412.0, 1045}, {554.7, 1046}, {715.2, 1047}}},
     };
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("channel " + std::to_string(i));
@@ -156,10 +156,14 @@ TEST_F(SelectedData, EachRowPlotsItsAAndCSpectrumInOneColour) {
         EXPECT_EQ(plot.channels[i].in_legend, channels[i].in_legend);
         EXPECT_EQ(plot.channels[i].points, channels[i].expected);
     }
-    // The c channel takes the colour the plot gave the a channel.
-    EXPECT_EQ(plot.channels[1].colour, plot.channels[0].colour);
-    EXPECT_EQ(plot.channels[3].colour, plot.channels[2].colour);
-    EXPECT_NE(plot.channels[2].colour, plot.channels[0].colour);
+    // The c channel takes half of each component of the colour the plot gave
+    // the a channel (a and c were once the same colour under one legend
+    // entry): red (255, 0, 0) gives (127, 0, 0); channel 2 gets the plot's
+    // third colour, (128, 0, 128), and channel 3 (64, 0, 64).
+    EXPECT_EQ(plot.channels[0].colour, fakes::recording_plot::palette[0]);
+    EXPECT_EQ(plot.channels[1].colour, (ui::colour{127, 0, 0}));
+    EXPECT_EQ(plot.channels[2].colour, fakes::recording_plot::palette[2]);
+    EXPECT_EQ(plot.channels[3].colour, (ui::colour{64, 0, 64}));
     EXPECT_EQ(plot.title, "");
 
     // Both axes fitted to every point: x 412 to 715.6, y 12 to 1047.
@@ -175,7 +179,7 @@ TEST_F(SelectedData, RangeWithoutRecordsIsMarkedAndDrawsNothing) {
 
     EXPECT_EQ(row(1), (std::vector<std::string>{"Lines 5 - 5 (no records)", "1250.250000 - 1250.250000", "n/a"}));
     ASSERT_EQ(plot.channels.size(), 4u);
-    EXPECT_EQ(plot.channels[2].title, "Lines 5 - 5");
+    EXPECT_EQ(plot.channels[2].title, "Lines 5 - 5 a");
     EXPECT_TRUE(plot.channels[2].points.empty());
     EXPECT_TRUE(plot.channels[3].points.empty());
     EXPECT_FALSE(plot.channels[3].in_legend);

@@ -38,7 +38,8 @@ TEST(DepthFrame, PlotsTwoMarkerSeriesWithPressureGrowingDownwards) {
     recording_plot plot;
     recording_selection selection;
     TFr_Depth frame(plot, selection, "DepthGraph0");
-    EXPECT_EQ(plot.title, "Depth vs Time");
+    // Pressure against a and c, not depth against time as the title once said.
+    EXPECT_EQ(plot.title, "a, c vs Pressure");
     ASSERT_EQ(plot.channels.size(), 2u);
     EXPECT_EQ(plot.channels[0].title, "Absorption");
     EXPECT_EQ(plot.channels[0].style, ui::channel_style::markers);
@@ -68,6 +69,7 @@ TEST(DepthFrame, BothCastsAreDrawnAgainstPressureAndPickedByPoint) {
               (points{{11.0, 2.0}, {12.0, 4.0}, {13.0, 6.0}, {14.0, 5.0}, {15.0, 3.0}, {16.0, 1.0}}));
     EXPECT_EQ(frame.L_awl.Caption, "A wavelength: 412.0");
     EXPECT_EQ(frame.L_cwl.Caption, "C wavelength: 412.0");
+    EXPECT_EQ(plot.title, "a, c vs Pressure: a 412.0 nm, c 412.0 nm");
     EXPECT_DOUBLE_EQ(plot.y.min, 1.0);  // pressures 1 to 6
     EXPECT_DOUBLE_EQ(plot.y.span, 5.0);
     EXPECT_DOUBLE_EQ(plot.x.min, 1.0);  // values 1 to 16

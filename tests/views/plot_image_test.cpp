@@ -30,6 +30,9 @@ TEST(plot_image, proposes_the_plot_title_as_a_file_name) {
     EXPECT_EQ(proposed_image_name("Time Plot"), "time_plot.png");
     EXPECT_EQ(proposed_image_name("Potential Water File"), "potential_water_file.png");
     EXPECT_EQ(proposed_image_name(""), "plot.png");
+    EXPECT_EQ(proposed_image_name("Time Plot: a 440.2 nm, c 440.8 nm"), "time_plot_a_440.2_nm_c_440.8_nm.png");
+    EXPECT_EQ(proposed_image_name("a, c vs Pressure"), "a_c_vs_pressure.png");
+    EXPECT_EQ(proposed_image_name(": ,"), "plot.png");
 }
 
 TEST(plot_image, sizes_stay_within_limits) {

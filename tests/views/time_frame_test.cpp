@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,7 +60,7 @@ TEST(TimeFrame, PlotsTwoMarkerSeriesUnderTheirTitles) {
     EXPECT_EQ(frame.name(), "BuiltinGraph2");
 }
 
-TEST(TimeFrame, TheTimeAxisShowsMillisecondsOrClockTimeFromTheFilesStart) {
+TEST(TimeFrame, TheTimeAxisShowsTimeSinceTheFirstRecordOrClockTime) {
     // The file hyp_7_20100318140509.dat began at 14:05:09, 50 709 s after
     // midnight; its first record (time 1000 ms here) was taken then, so the
     // clock reads midnight at 1000 - 50 709 000 ms.
@@ -71,7 +72,9 @@ TEST(TimeFrame, TheTimeAxisShowsMillisecondsOrClockTimeFromTheFilesStart) {
         std::optional<ui::clock_ticks> ticks;
     };
     const case_ cases[] = {
-        {"off: milliseconds", false, "hyp_7_20100318140509.dat", "Time (ms)", std::nullopt},
+        // Off the axis once read the meter's milliseconds, which overlapped
+        // at 600 s and read 2.5e6 at 3 h; it counts from the first record.
+        {"off", false, "hyp_7_20100318140509.dat", "Time since first record", ui::clock_ticks{1000.0, false}},
         {"on, start known", true, "hyp_7_20100318140509.dat", "Time", ui::clock_ticks{1000.0 - 50709000.0, true}},
         {"on, a name without start", true, "cast01.dat", "Time since first record", ui::clock_ticks{1000.0, false}},
         {"on, no data set", true, nullptr, "Time since first record", ui::clock_ticks{0.0, false}},
@@ -141,14 +144,105 @@ TEST(TimeFrame, AttachingRecordsStartsAtTheFirstChannelsAndFitsBothAxes) {
     EXPECT_EQ(plot.x.tracking, ui::axis_tracking::smooth_scrolling);
     EXPECT_EQ(plot.y.tracking, ui::axis_tracking::min_max_scaling);
 
-    // Redrawing keeps the positions and zooms nothing.
+    // Redrawing keeps the positions and fits the axes to what it drew: the
+    // channel at 500 nm holds a 0.20 to 0.22 and c 1.20 to 1.22. (Until the
+    // axes followed a redrawing, a redrawing zoomed nothing and a changed
+    // correction could leave every point outside the axes.)
     frame.SB_awl.Position = 1;
     frame.SB_awlChange();
     frame.refresh();
     EXPECT_EQ(frame.SB_awl.Position, 1);
     EXPECT_EQ(frame.SB_cwl.Position, 1);
-    EXPECT_EQ(plot.x.zooms, 1);
-    EXPECT_EQ(plot.y.zooms, 1);
+    EXPECT_DOUBLE_EQ(plot.y.min, 0.20);
+    EXPECT_DOUBLE_EQ(plot.y.span, 1.02);
+    EXPECT_DOUBLE_EQ(plot.x.min, 0.0);
+    EXPECT_DOUBLE_EQ(plot.x.span, 500.0);
+
+    // An acquisition tick's new points are left to the axes' tracking.
+    const int zooms = plot.y.zooms;
+    d.append_record(testing::record(750.0, {0.13, 0.23, 0.33}, {1.13, 1.23, 1.33}));
+    frame.new_data();
+    frame.refresh();
+    EXPECT_EQ(plot.y.zooms, zooms);
+    EXPECT_EQ(plot.x.zooms, zooms);
+}
+
+// Every correction the user switches on moves the values; the axes must
+// follow, or the traces leave the plot (a water blank of 0.8 1/m put both
+// traces below a 0.4 to 1.3 range: an empty plot).
+TEST(TimeFrame, EveryCorrectionChangeLeavesEveryPointInsideTheAxes) {
+    struct case_ {
+        const char* name;
+        std::function<void(HYP_Data&)> change;
+    };
+    const case_ cases[] = {
+        {"water blank",
+         [](HYP_Data& d) {
+             d.water_a = {0.8, 0.8, 0.8};
+             d.water_c = {0.8, 0.8, 0.8};
+             d.water_temp = 20.0;
+             d.water_loaded = true;
+             d.do_water = true;
+         }},
+        {"temperature",
+         [](HYP_Data& d) {
+             d.factory_temp = 5.0;
+             d.const_temp = 30.0;
+             d.temp_source = 1;
+             d.do_temp = true;
+         }},
+        {"salinity",
+         [](HYP_Data& d) {
+             d.const_saln = 35.0;
+             d.saln_source = 1;
+             d.do_saln = true;
+         }},
+        {"baseline scattering",
+         [](HYP_Data& d) {
+             d.scat_method = 1;
+             d.do_scat = true;
+         }},
+        {"a record of 999 added", [](HYP_Data& d) { d.append_record(testing::record(800.0, {999, 999, 999}, {999, 999, 999})); }},
+    };
+    for (const auto& c : cases) {
+        // Channels at 700, 715 and 750 nm, so that the scattering reference
+        // (715 nm) lies among them.
+        HYP_Data d = testing::data_set_with({700.0, 715.0, 750.0});
+        d.append_record(testing::record(0.0, {0.5, 0.3, 0.2}, {1.5, 1.0, 0.8}));
+        d.append_record(testing::record(500.0, {0.6, 0.35, 0.25}, {1.6, 1.1, 0.9}));
+        recording_plot plot;
+        recording_selection selection;
+        TFr_Time frame(plot, selection);
+        frame.attach_data(&d);
+        c.change(d);
+        frame.refresh();  // as the main window does after a correction control
+        for (int channel : {0, 1}) {
+            ASSERT_FALSE(plot.channels[channel].points.empty()) << c.name;
+            for (const auto& [x, y] : plot.channels[channel].points) {
+                EXPECT_GE(x, plot.x.min) << c.name;
+                EXPECT_LE(x, plot.x.min + plot.x.span) << c.name;
+                EXPECT_GE(y, plot.y.min) << c.name << ", channel " << channel;
+                EXPECT_LE(y, plot.y.min + plot.y.span) << c.name << ", channel " << channel;
+            }
+        }
+    }
+}
+
+TEST(TimeFrame, TheTitleNamesTheWavelengthsDrawn) {
+    // The a and c channels of a continuous-spectrum meter lie a little apart.
+    HYP_Data d = testing::data_set_with({440.2, 488.0});
+    d.c_wl = {440.8, 487.6};
+    d.append_record(testing::record(0.0, {0.1, 0.2}, {1.1, 1.2}));
+    recording_plot plot;
+    recording_selection selection;
+    TFr_Time frame(plot, selection);
+    frame.attach_data(&d);
+    EXPECT_EQ(plot.title, "Time Plot: a 440.2 nm, c 440.8 nm");
+    frame.SB_awl.Position = 1;
+    frame.SB_awlChange();
+    EXPECT_EQ(plot.title, "Time Plot: a 488.0 nm, c 487.6 nm");
+    frame.attach_data(nullptr);
+    EXPECT_EQ(plot.title, "Time Plot");
 }
 
 TEST(TimeFrame, WavelengthsWithoutRecordsSetTheRangesAndDrawNothing) {

@@ -105,11 +105,20 @@ TEST(SpectralFrame, AcquisitionFollowsTheNewestRecordAndBrowsingResumesAfterward
     EXPECT_EQ(frame.L_xofxxx.Caption, "Line number 3 of 3");
     EXPECT_EQ(plot.channels[0].points, (points{{412.0, 0.5}, {440.0, 0.6}, {488.0, 0.7}}));
 
+    // Stop: live mode off, then the data set attached again. The last
+    // spectrum stays (it once jumped back to line 1).
     frame.set_live(false);
+    frame.attach_data(&d);
     EXPECT_FALSE(frame.CB_RealTime.Checked);
     EXPECT_TRUE(frame.SB_Number.Visible);
     frame.refresh();
-    EXPECT_EQ(frame.L_xofxxx.Caption, "Line number 1 of 3");
+    EXPECT_EQ(frame.L_xofxxx.Caption, "Line number 3 of 3");
+    EXPECT_EQ(plot.channels[0].points, (points{{412.0, 0.5}, {440.0, 0.6}, {488.0, 0.7}}));
+
+    // Another data set starts at its first record.
+    HYP_Data other = numbered_records(2);
+    frame.attach_data(&other);
+    EXPECT_EQ(frame.L_xofxxx.Caption, "Line number 1 of 2");
 }
 
 TEST(SpectralFrame, AttachingGoesBackToTheFirstRecordAndFitsTheValueAxis) {

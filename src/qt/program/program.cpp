@@ -140,6 +140,8 @@ void program::show() {
 
 void program::after_each_call() {
     progress_.finish();
+    // An estimate forgotten (another file opened) is no longer shown.
+    if (!post_->last_lag && time_shift_->isVisible()) time_shift_->hide();
     windows_->sync(main_);
     schedule_window_->sync();
 }

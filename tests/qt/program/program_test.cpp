@@ -14,6 +14,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -113,6 +116,21 @@ protected:
         app->show();
     }
 
+    // The example capture written as the text data file `name` in the
+    // test's folder and opened with "Load ac Data", as a user opens it.
+    std::string open_example_data_file(const char* name) {
+        HYP_Data decoded;
+        import_raw_capture(hyp_dev, hyp_bin, decoded);
+        const std::string path = dir.path(name);
+        decoded.write_raw_text(path);
+        testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
+        return path;
+    }
+
     scratch_directory dir;
     std::unique_ptr<qt::program> app;
 };
@@ -179,7 +197,7 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
     EXPECT_EQ(form.PostProcess->E_File->text(), "(no file loaded)");
     EXPECT_EQ(form.RealTime->PD_Scattering->currentText(), "Baseline Correction");
     EXPECT_EQ(form.RealTime->UD_Port->value(), 1);
-    EXPECT_FALSE(menu_item("M_ClockTime")->isChecked()) << "the time axis shows milliseconds unless asked";
+    EXPECT_FALSE(menu_item("M_ClockTime")->isChecked()) << "the time axis counts from the first record unless asked";
 
     // Every control keeps the name it is known by.
     for (const char* name : {"PageControl1", "E_Device", "B_Device", "UD_Port", "CB_Temp", "CB_Saln", "CB_Scat",
@@ -191,6 +209,78 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
     // Saving that stopped is told in red.
     form.RealTime->L_NotSaving->ensurePolished();
     EXPECT_EQ(form.RealTime->L_NotSaving->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The scroll area below `top` that `widget` lies in, where the user reaches
+// it by scrolling; null when none.
+QScrollArea* scroll_area_of(const QWidget& widget, const QWidget& top) {
+    for (QWidget* w = widget.parentWidget(); w != nullptr && w != &top; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
+}
+
+std::string widget_text(const QWidget& widget) {
+    const auto* button = qobject_cast<const QPushButton*>(&widget);
+    return (widget.objectName() + (button ? " \"" + button->text() + "\"" : QString())).toStdString();
+}
+
+TEST_F(Program, TheWindowFitsALaptopScreenWithEveryButtonInSight) {
+    struct screen {
+        const char* name;
+        int width;
+        int height;
+    };
+    constexpr int title_bar_and_panel = 2 * 32;  // pixels
+    for (const screen s : {screen{"1366x768", 1366, 768}, screen{"1280x720", 1280, 720}}) {
+        SCOPED_TRACE(s.name);
+        app = std::make_unique<qt::program>();
+        app->show();
+        auto& form = app->form();
+        open_example_data_file("cast1.dat");
+        // The tallest the tabs get: with the water panel shown (which the
+        // next run remembers).
+        if (!menu_item("M_WaterCorrections")->isChecked()) menu_item("M_WaterCorrections")->trigger();
+        ASSERT_TRUE(menu_item("M_WaterCorrections")->isChecked());
+
+        const QSize room(s.width, s.height - title_bar_and_panel);
+        form.resize(room);
+        for (int tab : {0, 1}) {
+            form.PageControl1->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(form.PageControl1->tabText(tab).toStdString());
+            EXPECT_LE(form.width(), room.width());
+            EXPECT_LE(form.height(), room.height());
+            const QRect window = form.rect();
+            const auto check = [&](QWidget& widget) {
+                if (!widget.isVisible()) return;
+                if (QScrollArea* area = scroll_area_of(widget, form)) {
+                    area->ensureWidgetVisible(&widget, 0, 0);
+                    QCoreApplication::processEvents();
+                    const QRect in_view(widget.mapTo(area->viewport(), QPoint(0, 0)), widget.size());
+                    EXPECT_TRUE(area->viewport()->rect().contains(in_view)) << widget_text(widget) << " out of reach";
+                    EXPECT_TRUE(window.contains(QRect(area->mapTo(&form, QPoint(0, 0)), area->size())))
+                        << widget_text(widget);
+                    return;
+                }
+                const QRect place(widget.mapTo(&form, QPoint(0, 0)), widget.size());
+                EXPECT_TRUE(window.contains(place)) << widget_text(widget) << " at " << place.x() << ", "
+                                                    << place.y() << " size " << place.width() << " x "
+                                                    << place.height();
+            };
+            for (auto* button : form.findChildren<QPushButton*>()) check(*button);
+            // The wavelength and line selectors; a scroll area's own bars come
+            // and go with its content.
+            for (auto* bar : form.findChildren<QScrollBar*>())
+                if (!qobject_cast<QAbstractScrollArea*>(bar->parentWidget()->parentWidget())) check(*bar);
+            check(*form.statusBar());
+            EXPECT_FALSE(form.statusBar()->isHidden());
+            for (auto* area : form.findChildren<QScrollArea*>()) area->verticalScrollBar()->setValue(0);
+            QCoreApplication::processEvents();
+            testing::save_screenshot(form, std::string(tab == 0 ? "main_window_acquisition_" : "main_window_post_processing_") +
+                                               s.name);
+        }
+        app.reset();
+    }
 }
 
 TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
@@ -217,6 +307,62 @@ TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
     EXPECT_EQ(point_count(app->time_series().plot(), 1), records);
     EXPECT_EQ(app->form().findChild<QLabel*>("L_xofxxx")->text(),
               QString("Line number 1 of %1").arg(records));
+}
+
+// "Open Binary File For Post Processing" once showed the records on the
+// acquisition tab, the post-processing tab saying "(no file loaded)" and
+// Load CTD Data grey.
+TEST_F(Program, ACaptureOpenedForPostProcessingIsOnThePostProcessingTab) {
+    qt::program_options options;
+    options.devfile = hyp_dev;
+    app = std::make_unique<qt::program>(options);
+    app->show();
+    auto& form = app->form();
+    ASSERT_EQ(form.PageControl1->currentIndex(), 0);
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(hyp_bin));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    menu_item("M_OpenBinary")->trigger();
+
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(form.PostProcess->E_File->text().toStdString(), hyp_bin);
+    EXPECT_EQ(form.windowTitle().toStdString(), hyp_bin);
+    EXPECT_TRUE(form.PostProcess->B_LoadCTD->isEnabled());
+    EXPECT_TRUE(menu_item("M_LoadCTD")->isEnabled());
+    EXPECT_GT(point_count(app->time_series().plot(), 0), 0);
+}
+
+// A lag of "5 s" was once said only on the status line, off a short
+// screen, while the box kept "5 s" unmarked.
+TEST_F(Program, ARefusedTextIsMarkedAtItsBoxUntilMended) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    form.PageControl1->setCurrentIndex(1);
+    open_example_data_file("cast1.dat");
+    QLineEdit* lag = form.PostProcess->E_TimeLag;
+    const QString own_tip = lag->toolTip();
+
+    const auto type = [&](const char* text) {
+        lag->setFocus();
+        lag->selectAll();
+        QTest::keyClicks(lag, QString::fromLatin1(text));
+        QTest::keyClick(lag, Qt::Key_Return);
+    };
+    const auto sign = [&] { return lag->findChild<QAction*>(QStringLiteral("A_Refusal")); };
+    type("5 s");
+    const QString reason = QStringLiteral("Time Lag (ms): \"5 s\" is not a number.  0 stays in use.");
+    EXPECT_EQ(lag->toolTip(), reason);
+    ASSERT_NE(sign(), nullptr);
+    EXPECT_TRUE(sign()->isVisible());
+    EXPECT_TRUE(lag->styleSheet().contains(QStringLiteral("border")));
+    testing::save_screenshot(*form.PostProcess, "refused_time_lag");
+
+    type("5000");
+    EXPECT_EQ(lag->toolTip(), own_tip);
+    EXPECT_FALSE(sign()->isVisible());
+    EXPECT_TRUE(lag->styleSheet().isEmpty());
 }
 
 TEST_F(Program, PlotTimeTwiceOpensTwoWindows) {
@@ -274,8 +420,15 @@ TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
     });
     QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
     qt::qt_plot& plot = app->time_series().plot();
-    EXPECT_EQ(plot.custom_plot().xAxis->label(), "Time (ms)");
+    // Without clock time: hours, minutes and seconds since the first record
+    // (the meter's milliseconds once collided at 600 s).
+    EXPECT_EQ(plot.custom_plot().xAxis->label(), "Time since first record");
     EXPECT_EQ(plot.custom_plot().yAxis->label(), "a, c (1/m)");
+    const QStringList elapsed = time_axis_labels(plot);
+    ASSERT_FALSE(elapsed.isEmpty());
+    for (const QString& label : elapsed)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?00:0[0-9]:[0-5][0-9]$")).match(label).hasMatch())
+            << label.toStdString() << ": the capture lasts less than ten minutes";
 
     menu_item("M_ClockTime")->trigger();
     EXPECT_TRUE(menu_item("M_ClockTime")->isChecked());
@@ -296,7 +449,7 @@ TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
     EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time since first record")
         << "no data file: no start time";
     menu_item("M_ClockTime")->trigger();
-    EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time (ms)");
+    EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time since first record");
 }
 
 TEST_F(Program, SplitterPositionsAreRememberedForTheNextStart) {
@@ -381,9 +534,23 @@ TEST_F(Program, TheScatteringExplanationIsOfferedWhereAMethodIsChosen) {
 
 TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20"});
-    start_on(sim);
-    ASSERT_TRUE(app);
+    const auto port = sim.first_line(5s);
+    ASSERT_TRUE(port.has_value()) << sim.errors();
+
+    // The device file named as a user in its folder names it: the README's
+    // picture of this run shows no folder of the machine that took it.
+    struct working_folder {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit working_folder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~working_folder() { std::filesystem::current_path(before); }
+    } in_examples(examples);
+    qt::program_options options;
+    options.devfile = std::filesystem::path(hyp_dev).filename().string();
+    options.port = *port;
+    app = std::make_unique<qt::program>(options);
+    app->show();
     auto& form = app->form();
+    form.resize(1366, 768 - 64);  // a laptop's screen less its title bar and panel
 
     // The continuous-save question comes once the meter has been recognised;
     // this run saves nothing.
@@ -392,6 +559,9 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     EXPECT_FALSE(form.RealTime->B_Start->isEnabled());
     EXPECT_TRUE(form.RealTime->B_Stop->isEnabled());
     EXPECT_FALSE(form.PageControl1->isTabEnabled(1));
+    // The port in use is the pseudo-terminal's path, not the number "1".
+    EXPECT_FALSE(form.RealTime->UD_Port->isVisible());
+    EXPECT_EQ(form.RealTime->CB_PortList->currentText().toStdString(), *port);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->main().data->records.size() >= 20; }, 30000))
         << app->main().data->records.size() << " records";
@@ -407,6 +577,10 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     EXPECT_FALSE(form.RealTime->B_Stop->isEnabled());
     EXPECT_TRUE(form.PageControl1->isTabEnabled(1));
     EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_TRUE(form.RealTime->UD_Port->isVisible()) << "a number may be chosen again";
+    const auto held = static_cast<int>(app->main().data->records.size());
+    EXPECT_EQ(form.findChild<QLabel*>("L_xofxxx")->text(), QString("Line number %1 of %1").arg(held))
+        << "the last spectrum stays after Stop";
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
 

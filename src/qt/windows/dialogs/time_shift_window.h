@@ -2,12 +2,8 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
+class QLabel;
 class QPushButton;
-class QScrollBar;
-class QToolButton;
 
 namespace brinmar {
 struct lag_estimate;
@@ -17,40 +13,33 @@ namespace brinmar::qt {
 
 class qt_plot;
 
-// "F_TimeShift": laid out for comparing a series of one data set with a
-// series of another and shifting them against each other in time. It has no
-// behaviour yet: the window exists, hidden, with its controls in their
-// initial state.
+// "Time Lag": what the Time Lag Utility found. The correlation of the CTD
+// with the meter against the lag (ms), and the estimate in words; the
+// estimate is already the post-processing tab's Time Lag when this shows.
+// The window only shows: choosing other series or a lag by hand is the
+// post-processing tab's job.
 class time_shift_window : public QWidget {
 public:
-    static constexpr int initial_width = 1121;
-    static constexpr int initial_height = 751;
+    static constexpr const char* caption = "Time Lag";
+    static constexpr const char* plot_title = "Correlation of the CTD temperature with the meter";
+    static constexpr const char* lag_axis_title = "Lag (ms)";
+    static constexpr const char* correlation_axis_title = "Correlation r";
+    static constexpr int initial_width = 760;
+    static constexpr int initial_height = 480;
 
     explicit time_shift_window(QWidget* parent = nullptr);
 
-    // Shows a lag search: the correlation against lag (ms) in the plot, the
-    // searched range in "Min" and "Max", the estimate in the text box.
+    // Shows a lag search: every candidate lag with a correlation in the
+    // plot, the estimate and the searched range in L_Result, the window in
+    // front.
     void show_lag(const lag_estimate& estimate);
+    // "Lag 5000 ms, correlation r = 0.9996 (lags from -30000 to 30000 ms
+    // searched). It is now the Time Lag of the post-processing tab."
+    static QString result_text(const lag_estimate& estimate);
 
-    // The selection of one data set.
-    struct data_set_controls {
-        QComboBox* source;   // "ac data" / "CTD data"
-        QComboBox* variable; // "Temperature" / "Salinity" / "Depth"
-        QComboBox* channel;  // "a" / "c"
-        QLineEdit* wavelength;
-        QToolButton* wavelength_up;
-        QToolButton* wavelength_down;
-    };
-    data_set_controls first;
-    data_set_controls second;
-    QCheckBox* CB_Points;
-    QCheckBox* CB_Invert;
     qt_plot* plot;
-    QLineEdit* E_Min;
-    QScrollBar* SB_Shift;
-    QLineEdit* E_Max;
-    QLineEdit* Edit4;
-    QPushButton* Button1;
+    QLabel* L_Result;
+    QPushButton* B_Close;  // "Close"
 };
 
 }  // namespace brinmar::qt

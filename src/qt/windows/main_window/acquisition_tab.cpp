@@ -12,7 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/main_window.h"
 #include "qt/adapters/widget_names.h"
+#include "qt/windows/main_window/scrolling_controls.h"
 
 namespace brinmar::qt {
 
@@ -75,7 +77,7 @@ acquisition_tab::acquisition_tab(QWidget* parent) : QWidget(parent) {
     UD_ScatWL_Down = named<QToolButton>("UD_ScatWL_Down");
     UD_ScatWL_Down->setArrowType(Qt::DownArrow);
     E_Temp = named<QLineEdit>("E_Temp", "21");
-    E_Saln = named<QLineEdit>("E_Saln", "34");
+    E_Saln = named<QLineEdit>("E_Saln", default_salinity_psu);
     CB_Water = named<QCheckBox>("CB_Water", "Water Correction");
     B_WaterFile = named<QPushButton>("B_WaterFile", "Water File...");
     B_SaveWCorrections = named<QPushButton>("B_SaveWCorrections", "Save w/Corrections");
@@ -137,14 +139,21 @@ acquisition_tab::acquisition_tab(QWidget* parent) : QWidget(parent) {
     B_SaveBinary = named<QPushButton>("B_SaveBinary", "Save Binary");
     for (QPushButton* hidden : {B_SaveRaw, B_SaveCorrected, B_SaveBinary}) hidden->hide();
 
+    auto* controls = named<QWidget>("P_AcquisitionControls");
+    auto* controls_layout = new QVBoxLayout(controls);
+    controls_layout->setContentsMargins(0, 0, 0, 0);
+    controls_layout->addWidget(GB_Preview);
+    controls_layout->addWidget(GB_Information, 1);
+    for (QPushButton* hidden : {B_SaveRaw, B_SaveCorrected, B_SaveBinary}) controls_layout->addWidget(hidden);
+    controls_layout->addWidget(CB_Water);
+    controls_layout->addWidget(B_WaterFile);
+    controls_layout->addWidget(B_SaveWCorrections);
+
+    // The port, the device file and Start and Stop stay in sight; what is
+    // below them scrolls when the window is shorter than it.
     auto* page = new QVBoxLayout(this);
     page->addLayout(link);
-    page->addWidget(GB_Preview);
-    page->addWidget(GB_Information, 1);
-    for (QPushButton* hidden : {B_SaveRaw, B_SaveCorrected, B_SaveBinary}) page->addWidget(hidden);
-    page->addWidget(CB_Water);
-    page->addWidget(B_WaterFile);
-    page->addWidget(B_SaveWCorrections);
+    page->addWidget(scrolling(controls, "SA_AcquisitionControls"), 1);
 }
 
 }  // namespace brinmar::qt

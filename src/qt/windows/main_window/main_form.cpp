@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -57,8 +58,33 @@ void show_check(QCheckBox* box, const check_box& model) {
     if (box->isVisibleTo(box->parentWidget()) != model.Visible) box->setVisible(model.Visible);
 }
 
+// A refused text is marked at its box: a red frame, a warning sign, and the
+// reason as the box's tool tip (its own tip comes back once the text reads).
+void show_error(QLineEdit* edit, const std::string& error) {
+    const QString reason = to_qstring(error);
+    if (edit->property("refusal").toString() == reason) return;
+    if (!edit->property("own_tip").isValid()) edit->setProperty("own_tip", edit->toolTip());
+    edit->setProperty("refusal", reason);
+    auto* sign = edit->findChild<QAction*>(QStringLiteral("A_Refusal"));
+    if (reason.isEmpty()) {
+        edit->setStyleSheet(QString());
+        edit->setToolTip(edit->property("own_tip").toString());
+        if (sign) sign->setVisible(false);
+        return;
+    }
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #c00000; }"));
+    edit->setToolTip(reason);
+    if (!sign) {
+        sign = edit->addAction(edit->style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+        sign->setObjectName(QStringLiteral("A_Refusal"));
+    }
+    sign->setToolTip(reason);
+    sign->setVisible(true);
+}
+
 void show_edit(QLineEdit* edit, const edit_box& model) {
     show_text(edit, model.Text);
+    show_error(edit, model.Error);
     if (edit->isVisibleTo(edit->parentWidget()) != model.Visible) edit->setVisible(model.Visible);
 }
 
@@ -489,6 +515,10 @@ void main_form::sync() {
         const auto& controls = main_->session().controls;
         show_enabled(tab.B_Device, controls.B_Device_Enabled);
         show_enabled(tab.UD_Port, controls.port_enabled);
+        // While a port named by its path is in use, its number means
+        // nothing: the box beside it shows the port.
+        const bool named_port_in_use = !controls.port_enabled && main.settings && !main.settings->portname.empty();
+        if (tab.UD_Port->isVisibleTo(&tab) == named_port_in_use) tab.UD_Port->setVisible(!named_port_in_use);
         show_enabled(tab.CB_PortList, controls.port_enabled);
         show_enabled(PostProcess, controls.post_processing_tab_enabled);
         PageControl1->setTabEnabled(TF_Main::post_processing_tab, controls.post_processing_tab_enabled);

@@ -13,7 +13,9 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include "app/main_window.h"
 #include "qt/adapters/widget_names.h"
+#include "qt/windows/main_window/scrolling_controls.h"
 
 namespace brinmar::qt {
 
@@ -62,7 +64,7 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     CB_Saln = named<QCheckBox>("CB_Saln", "Salinity");
     PD_SalnSource = named<QComboBox>("PD_SalnSource");
     PD_SalnSource->setEditable(true);
-    E_Saln = named<QLineEdit>("E_Saln", "17");
+    E_Saln = named<QLineEdit>("E_Saln", default_salinity_psu);
     CB_Scat = named<QCheckBox>("CB_Scat", "Scattering Correction");
     PD_Scattering = named<QComboBox>("PD_Scattering");
     B_ScatteringHelp = named<QToolButton>("B_ScatteringHelp");
@@ -174,13 +176,20 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
 
     B_SavePost = named<QPushButton>("B_SavePost", "Save");
 
+    auto* controls = named<QWidget>("P_PostControls");
+    auto* controls_layout = new QVBoxLayout(controls);
+    controls_layout->setContentsMargins(0, 0, 0, 0);
+    controls_layout->addWidget(file_panel);
+    controls_layout->addWidget(P_Water);
+    controls_layout->addWidget(corrections);
+    controls_layout->addWidget(processing);
+    controls_layout->addWidget(switching);
+    controls_layout->addStretch(1);
+
+    // On a laptop's screen the controls are taller than the window: they
+    // scroll, and Save stays in sight below them.
     auto* page = new QVBoxLayout(this);
-    page->addWidget(file_panel);
-    page->addWidget(P_Water);
-    page->addWidget(corrections);
-    page->addWidget(processing);
-    page->addWidget(switching);
-    page->addStretch(1);
+    page->addWidget(scrolling(controls, "SA_PostControls"), 1);
     page->addWidget(B_SavePost);
 }
 

@@ -143,9 +143,15 @@ void data_view::draw_controls() {
                 list.setItem(row, column, item);
             }
             item->setText(cell);
-            // The columns keep their design width; a range's times are longer.
             item->setToolTip(cell);
         }
+    }
+    // A range's times ("99500.000000 - 100750.000000") are wider than the
+    // design width; a column is never narrower than that width.
+    for (int column = 0; column < string_grid::ColCount; ++column) {
+        list.resizeColumnToContents(column);
+        if (list.columnWidth(column) < string_grid::column_width)
+            list.setColumnWidth(column, string_grid::column_width);
     }
     draw(*widgets.B_SaveSelected, B_SaveSelected);
     draw(*widgets.B_RemoveSelected, B_RemoveSelected);

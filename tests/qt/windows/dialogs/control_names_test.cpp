@@ -46,8 +46,7 @@ TEST(control_names_test, every_control_carries_its_name) {
         {std::make_unique<schedule_window>(schedule, report),
          {"E_SampleLength", "PD_Units", "E_Folder", "B_ChooseDir", "L_Status", "L_Time", "B_SetSchedule",
           "B_StopSchedule", "Timer1"}},
-        {std::make_unique<time_shift_window>(), {"E1_wl", "E2_wl", "CB_Points", "CB_Invert", "SB_Shift", "E_Min",
-                                                 "E_Max", "Edit4", "Button1"}},
+        {std::make_unique<time_shift_window>(), {"plot", "L_Result", "B_Close"}},
     };
     for (const auto& c : cases) {
         for (const char* name : c.names)

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include "data/ctd_lag.h"
 #include "dialog_driver.h"
 #include "qt/windows/dialogs/scattering_help_window.h"
 #include "qt/windows/dialogs/time_shift_window.h"
@@ -68,50 +71,46 @@ TEST(scattering_help_window_test, explains_the_four_methods_with_their_settings_
     brinmar::testing::save_screenshot(window, "scattering_help");
 }
 
-TEST(time_shift_window_test, is_created_hidden_in_its_initial_state) {
+// The window once offered lists, wavelength boxes, "Invert Var 2", Min, Max,
+// a scroll bar and "Button1" that did nothing, under the title
+// "F_TimeShift"; what is left shows the search and closes.
+TEST(time_shift_window_test, shows_the_correlation_against_lag_and_the_estimate_in_words) {
     time_shift_window window;
     EXPECT_TRUE(window.isHidden());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("F_TimeShift"));
-    EXPECT_EQ(window.size(), QSize(1121, 751));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Time Lag"));
 
-    const QStringList sources{QStringLiteral("ac data"), QStringLiteral("CTD data")};
-    const QStringList variables{QStringLiteral("Temperature"), QStringLiteral("Salinity"), QStringLiteral("Depth")};
-    const QStringList channels{QStringLiteral("a"), QStringLiteral("c")};
-    struct case_ {
-        const char* name;
-        const time_shift_window::data_set_controls& controls;
-        const char* source;
-    };
-    const case_ cases[] = {{"first", window.first, "ac data"}, {"second", window.second, "CTD data"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(items(*c.controls.source), sources) << c.name;
-        EXPECT_EQ(c.controls.source->currentText(), QString::fromUtf8(c.source)) << c.name;
-        EXPECT_EQ(items(*c.controls.variable), variables) << c.name;
-        EXPECT_EQ(c.controls.variable->currentText(), QStringLiteral("Temperature")) << c.name;
-        EXPECT_EQ(items(*c.controls.channel), channels) << c.name;
-        EXPECT_EQ(c.controls.channel->currentText(), QStringLiteral("a")) << c.name;
-        EXPECT_EQ(c.controls.wavelength->text(), QStringLiteral("0")) << c.name;
-    }
-    EXPECT_EQ(window.first.wavelength->objectName(), QStringLiteral("E1_wl"));
-    EXPECT_EQ(window.second.wavelength->objectName(), QStringLiteral("E2_wl"));
-    EXPECT_EQ(window.CB_Points->text(), QStringLiteral("Use points instead of lines"));
-    EXPECT_FALSE(window.CB_Points->isChecked());
-    EXPECT_EQ(window.CB_Invert->text(), QStringLiteral("Invert Var 2"));
-    EXPECT_FALSE(window.CB_Invert->isChecked());
-    EXPECT_EQ(window.SB_Shift->value(), 50);
-    EXPECT_EQ(window.E_Min->text(), QStringLiteral("-2000"));
-    EXPECT_EQ(window.E_Max->text(), QStringLiteral("2000"));
-    EXPECT_EQ(window.Edit4->text(), QStringLiteral("Edit4"));
-    EXPECT_EQ(window.Button1->text(), QStringLiteral("Button1"));
+    // A CTD 5000 ms behind the meter, searched from -10000 to 10000 ms in
+    // steps of 5000; the lag of -5000 ms had too few pairs.
+    lag_estimate estimate;
+    estimate.lag_ms = 5000;
+    estimate.correlation = 0.99963;
+    estimate.lags_ms = {-10000, -5000, 0, 5000, 10000};
+    estimate.correlations = {0.1, std::nan(""), 0.6, 0.99963, 0.5};
+    window.show_lag(estimate);
 
-    auto* title = dynamic_cast<QCPTextElement*>(window.plot->custom_plot().plotLayout()->element(0, 0));
-    EXPECT_TRUE(title != nullptr && title->text() == QStringLiteral("Untitled"));
-    ASSERT_EQ(window.plot->channel_count(), 1);
-    EXPECT_EQ(window.plot->channel_plottable(0).name(), QStringLiteral("Channel 1"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.L_Result->text(),
+              QStringLiteral("Lag 5000 ms, correlation r = 0.9996 (lags from -10000 to 10000 ms searched). "
+                             "It is now the Time Lag of the post-processing tab."));
+    QCustomPlot& custom = window.plot->custom_plot();
+    EXPECT_EQ(custom.xAxis->label(), QStringLiteral("Lag (ms)"));
+    EXPECT_EQ(custom.yAxis->label(), QStringLiteral("Correlation r"));
+    auto* title = dynamic_cast<QCPTextElement*>(custom.plotLayout()->element(0, 0));
+    EXPECT_TRUE(title != nullptr && !title->text().isEmpty());
+    auto* graph = qobject_cast<QCPGraph*>(&window.plot->channel_plottable(0));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->data()->size(), 4) << "the lag without a correlation is left out";
+    EXPECT_LE(custom.xAxis->range().lower, -10000.0);
+    EXPECT_GE(custom.xAxis->range().upper, 10000.0);
 
-    window.show();
+    // The whole text shows: the label wraps within the window.
+    EXPECT_TRUE(window.L_Result->wordWrap());
+    EXPECT_LE(window.frameGeometry().height(), 768 - 100);
     window.plot->custom_plot().replot();
     brinmar::testing::save_screenshot(window, "time_shift");
+
+    QTest::mouseClick(window.B_Close, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible()) << "Close closes";
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ TEST_F(plot_image_export_test, save_image_writes_png_pdf_and_svg_of_the_time_vie
     EXPECT_NEAR(root.captured(1).toDouble(), 800 * 25.4 / 96, 0.01);
     EXPECT_NEAR(root.captured(2).toDouble(), 500 * 25.4 / 96, 0.01);
     EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 800 500\""))) << "user units are the pixels";
-    EXPECT_TRUE(svg.contains(QStringLiteral("Time (ms)"))) << "the axis title is text of the drawing";
+    EXPECT_TRUE(svg.contains(QStringLiteral("Time since first record"))) << "the axis title is text of the drawing";
+    EXPECT_TRUE(svg.contains(QStringLiteral("Time Plot: a "))) << "an exported figure names its wavelengths";
 
     EXPECT_TRUE(failures.reports.empty());
     // Kept beside the screenshots, to be looked at.
@@ -107,7 +108,8 @@ TEST_F(plot_image_export_test, proposes_the_title_and_starts_from_the_size_on_sc
     });
     time_panel.plot().save_image_action().trigger();
 
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/time_plot.png"))) << proposed.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/time_plot_a_[0-9.]+_nm_c_[0-9.]+_nm\\.png$")).match(proposed).hasMatch())
+        << proposed.toStdString();
     EXPECT_EQ(offered, time_panel.plot().picture_size());
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("picture.png")))) << "cancelled at the size";
 }
