@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -16,9 +17,11 @@
 #include "data/netcdf/acquisition_start.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
+#include "data/text_file.h"
 #include "data_set_state.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 #include "netcdf_contents.h"
 #include "processing.h"
 #include "record_arrays.h"
@@ -81,6 +84,12 @@ py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool f
     }
     HYP_Data data;
     take_device_file(data, reader->dev);
+    // The device file gives the temperature to a tenth of a degree and the
+    // data file written from the capture says it so; the float it was kept
+    // in (20.6000003814697) would shift every temperature correction in the
+    // ninth digit against processing that file.
+    const std::string factory = general_text(data.factory_temp, text_file::header_digits);
+    std::from_chars(factory.data(), factory.data() + factory.size(), data.factory_temp);
     options.device_file = dev.file_path;
     options.raw_capture = capture_path;
     options.created = std::time(nullptr);

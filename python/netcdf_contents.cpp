@@ -61,8 +61,25 @@ py::dict attributes(const open_file& f, int var) {
                 attrs[name] = py::bytes(text).attr("decode")("utf-8", "surrogateescape");
                 break;
             }
+            case NC_STRING: {
+                std::vector<char*> texts(length);
+                f.check(nc_get_att_string(f.id(), var, name, texts.data()));
+                py::list values;
+                for (char* text : texts) values.append(py::bytes(text).attr("decode")("utf-8", "surrogateescape"));
+                nc_free_string(length, texts.data());
+                attrs[name] = length == 1 ? py::object(values[0]) : py::object(values);
+                break;
+            }
             case NC_BYTE: attrs[name] = numbers<signed char>(f, var, name, length, nc_get_att_schar); break;
+            case NC_UBYTE: attrs[name] = numbers<unsigned char>(f, var, name, length, nc_get_att_uchar); break;
+            case NC_SHORT: attrs[name] = numbers<short>(f, var, name, length, nc_get_att_short); break;
+            case NC_USHORT: attrs[name] = numbers<unsigned short>(f, var, name, length, nc_get_att_ushort); break;
             case NC_INT: attrs[name] = numbers<int>(f, var, name, length, nc_get_att_int); break;
+            case NC_UINT: attrs[name] = numbers<unsigned>(f, var, name, length, nc_get_att_uint); break;
+            case NC_INT64: attrs[name] = numbers<long long>(f, var, name, length, nc_get_att_longlong); break;
+            case NC_UINT64:
+                attrs[name] = numbers<unsigned long long>(f, var, name, length, nc_get_att_ulonglong);
+                break;
             case NC_FLOAT: attrs[name] = numbers<float>(f, var, name, length, nc_get_att_float); break;
             case NC_DOUBLE: attrs[name] = numbers<double>(f, var, name, length, nc_get_att_double); break;
             default: f.check(NC_EBADTYPE);
@@ -111,8 +128,13 @@ py::dict read_netcdf_contents(const std::string& path) {
         py::array data;
         switch (type) {
             case NC_BYTE: data = variable_data<signed char>(f, var, shape, nc_get_var_schar); break;
+            case NC_UBYTE: data = variable_data<unsigned char>(f, var, shape, nc_get_var_uchar); break;
+            case NC_SHORT: data = variable_data<short>(f, var, shape, nc_get_var_short); break;
+            case NC_USHORT: data = variable_data<unsigned short>(f, var, shape, nc_get_var_ushort); break;
             case NC_INT: data = variable_data<int>(f, var, shape, nc_get_var_int); break;
             case NC_UINT: data = variable_data<unsigned>(f, var, shape, nc_get_var_uint); break;
+            case NC_INT64: data = variable_data<long long>(f, var, shape, nc_get_var_longlong); break;
+            case NC_UINT64: data = variable_data<unsigned long long>(f, var, shape, nc_get_var_ulonglong); break;
             case NC_FLOAT: data = variable_data<float>(f, var, shape, nc_get_var_float); break;
             case NC_DOUBLE: data = variable_data<double>(f, var, shape, nc_get_var_double); break;
             default: f.check(NC_EBADTYPE);

@@ -38,7 +38,9 @@ _check_attributes = {
     "onboard_pressure": {"long_name": "pressure the data file gives for the record", "units": "dbar"},
 }
 
-_since = re.compile(r"milliseconds since (\d{4}-\d\d-\d\d) (\d\d:\d\d:\d\d)")
+# As the NetCDF writer says it, and as xarray writes it back (a T, perhaps
+# a zone of UTC).
+_since = re.compile(r"milliseconds since (\d{4}-\d\d-\d\d)[ T](\d\d:\d\d:\d\d)(?:\.0+)?(?: ?(?:Z|UTC|\+00:?00))?")
 
 
 def _time_variable(offsets_ms, attrs):
