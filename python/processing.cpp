@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <locale.h>
+
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -45,7 +47,31 @@ std::vector<setting_name> setting_names() {
     return names;
 }
 
+namespace {
+
+// The C locale for this thread while it lives: the command's parser reads
+// numbers as the C library does, and an interpreter may have set a locale
+// that writes 18,25 (brinmar-process itself never sets one).
+class c_numbers {
+public:
+    c_numbers() : c_(::newlocale(LC_ALL_MASK, "C", nullptr)), previous_(c_ ? ::uselocale(c_) : nullptr) {}
+    ~c_numbers() {
+        if (!c_) return;
+        ::uselocale(previous_);
+        ::freelocale(c_);
+    }
+    c_numbers(const c_numbers&) = delete;
+    c_numbers& operator=(const c_numbers&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
+
+}  // namespace
+
 process_options options_from(const std::vector<std::string>& words) {
+    const c_numbers numbers;
     CLI::App command;
     process_options options;
     add_process_options(command, options);

@@ -193,6 +193,9 @@ def process(dataset, *, float32=False, **settings):
     words = _settings.words(settings)
     contents = _brinmar._process(state_of(dataset), words)
     result = _contents_dataset(contents)
+    # Said so that processing it again is refused as processed data are.
+    result.attrs.update({name: value for name, value in dataset.attrs.items() if name.startswith(_state_prefix)})
+    result.attrs[_state_prefix + "is_processed"] = 1
     result.attrs["brinmar_settings"] = " ".join(words)
     if contents["lag"] is not None:
         result.attrs["ctd_lag"] = contents["lag"]
