@@ -26,19 +26,21 @@ def _values(capture, device_path, float32):
     return parts["records"]["a"], parts["records"]["c"]
 
 
-def open_captures(paths, device, *, float32=False):
+def open_captures(paths, device, *, float32=False, scheduler=None):
     """The captures decoded as one Dataset along time, in the order given,
     with a ``capture`` coordinate (the index into ``paths``) and the
     captures' names in the attribute ``raw_captures``. ``a`` and ``c`` are
     Dask arrays, one chunk and one task per capture, decoded when computed;
     the time axis, an index, is read when opening (each capture decoded
     once without keeping its values, the captures in parallel on the
-    active scheduler)."""
+    active scheduler, or ``scheduler``). ``time`` is datetime64 when every
+    capture's start is known from its name, else the meter's milliseconds
+    for all."""
     paths = [datasets._check_capture(p) for p in paths]
     device = datasets._device(device)
     dtype = np.float32 if float32 else np.float64
     # What each capture holds but its values: its times, checks and attributes.
-    scans = dask.compute(*[dask.delayed(_scan)(p, device.path) for p in paths])
+    scans = dask.compute(*[dask.delayed(_scan)(p, device.path) for p in paths], scheduler=scheduler)
     parts = []
     for index, (path, scan) in enumerate(zip(paths, scans)):
         count = len(scan["records"]["meter_time"])
@@ -50,11 +52,20 @@ def open_captures(paths, device, *, float32=False):
         one = datasets._records_dataset(scan)
         one.coords["capture"] = ("time", np.full(count, index, dtype=np.int32))
         parts.append(one)
+    if len({one.time.dtype for one in parts}) > 1:
+        parts = [_on_meter_time(one) for one in parts]
     combined = xr.concat(parts, dim="time", data_vars="minimal", coords="minimal", combine_attrs="override")
     combined.attrs.pop("raw_capture", None)
     combined.attrs["raw_captures"] = "\n".join(paths)
     combined.attrs["lost_count"] = np.int32(sum(int(s["lost_count"]) for s in scans))
     return combined
+
+
+def _on_meter_time(dataset):
+    time = xr.Variable("time", dataset.meter_time.values, {
+        "standard_name": "time", "long_name": "time", "axis": "T", "units": "ms",
+        "comment": "Milliseconds since the meter was switched on: the start of some captures is not known."})
+    return dataset.assign_coords(time=time)
 
 
 def _scan(capture, device_path):
