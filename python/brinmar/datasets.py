@@ -180,6 +180,15 @@ def state_of(dataset):
     return state
 
 
+def _start_of(dataset):
+    """The start a Dataset on the calendar was placed at, as start_time
+    takes it; None for one on the meter's milliseconds."""
+    if "time" not in dataset or not np.issubdtype(dataset.time.dtype, np.datetime64):
+        return None
+    match = _since.fullmatch(dataset.time.encoding.get("units", ""))
+    return f"{match.group(1)}T{match.group(2)}Z" if match else None
+
+
 def process(dataset, *, float32=False, **settings):
     """The Dataset corrected as ``brinmar-process process`` corrects the
     data file: the same settings with underscores for dashes
@@ -189,10 +198,21 @@ def process(dataset, *, float32=False, **settings):
     ``brinmar-process process --format netcdf`` writes (what was applied,
     with its parameters, in ``temperature_correction``,
     ``scattering_correction``, ``processing``, ``history``), the settings
-    in ``brinmar_settings``, and an estimated CTD lag in ``ctd_lag``."""
+    in ``brinmar_settings``, and an estimated CTD lag in ``ctd_lag``. A
+    Dataset on the calendar stays there (its start is the start_time)."""
+    start = _start_of(dataset) if settings.get("start_time") is None else None
+    if start is not None:
+        settings = {**settings, "start_time": start}
     words = _settings.words(settings)
     contents = _brinmar._process(state_of(dataset), words)
     result = _contents_dataset(contents)
+    if start is not None and dataset.sizes["time"] > 0:
+        # The calendar times of the records themselves, also of a Dataset
+        # sliced after its start: its first time, then the meter's clock.
+        offsets = result.meter_time.values - dataset.meter_time.values[0]
+        times = dataset.time.values[0] + np.rint(offsets * 1e6).astype("timedelta64[ns]")
+        result = result.assign_coords(time=xr.Variable("time", times, result.time.attrs))
+        result.time.encoding = dict(dataset.time.encoding)
     # Said so that processing it again is refused as processed data are.
     result.attrs.update({name: value for name, value in dataset.attrs.items() if name.startswith(_state_prefix)})
     result.attrs[_state_prefix + "is_processed"] = 1

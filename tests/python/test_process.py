@@ -134,6 +134,20 @@ def test_process_of_a_decoded_capture_differs_from_the_text_chain_only_by_the_te
     np.testing.assert_array_equal(decoded.meter_time.values, from_text.meter_time.values)
 
 
+def test_a_dataset_on_the_calendar_stays_there_when_processed_also_sliced_and_binned():
+    decoded = brinmar.decode(EXAMPLES / "hyp_example.bin", HYP_DEV, start_time="2010-03-18T14:05:09Z")
+    processed = brinmar.process(decoded, scattering="baseline")
+    np.testing.assert_array_equal(processed.time.values, decoded.time.values)
+    assert processed.time.encoding["units"] == "milliseconds since 2010-03-18 14:05:09"
+    part = decoded.isel(time=slice(5, 20))
+    np.testing.assert_array_equal(brinmar.process(part).time.values, part.time.values)
+    # Bins of 4 records (1 s of the example's 250 ms records): each bin's
+    # time is the mean of its records' times, 375 ms after its first.
+    binned = brinmar.process(decoded, bin="4")
+    expected = decoded.time.values[0:60:4] + np.timedelta64(375, "ms")
+    np.testing.assert_array_equal(binned.time.values[:15], expected)
+
+
 def test_nine_channel_data_process_as_brinmar_process_does(data_files, tmp_path):
     dat = data_files / "flt_example.dat"
     brinmar_process("process", dat, "-o", tmp_path / "cli.dat", "--temperature-correction", "--scattering",
