@@ -10,7 +10,10 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_set.h"
@@ -46,25 +49,26 @@ devfile read_device_file(const std::filesystem::path& path) {
     return dev;
 }
 
-// What the NetCDF writer says of a data set and its variables, taken from
-// the file it writes of the data set without its records: the attributes
-// of a Dataset are those of the file, whatever the writer comes to say.
-py::dict netcdf_attributes(const HYP_Data& data, const netcdf_options& options) {
-    py::dict contents;
-    {
-        HYP_Data described;
-        described.kind = data.kind;
-        described.serial = data.serial;
-        described.factory_temp = data.factory_temp;
-        described.header_lines = data.header_lines;
-        described.a_wl = data.a_wl;
-        described.c_wl = data.c_wl;
-        described.data_file = data.data_file;
-        described.is_processed = data.is_processed;
-        const scratch_file file(".nc");
-        write_netcdf(described, file.path(), options);
-        contents = read_netcdf_contents(file.path());
-    }
+// The attributes of the NetCDF file the writer makes of `data` without its
+// records, written to `file` (with the interpreter lock let go): those of a
+// Dataset are the file's, whatever the writer comes to say.
+void write_attributes_file(const HYP_Data& data, const netcdf_options& options, const scratch_file& file) {
+    HYP_Data described;
+    described.kind = data.kind;
+    described.serial = data.serial;
+    described.factory_temp = data.factory_temp;
+    described.header_lines = data.header_lines;
+    described.a_wl = data.a_wl;
+    described.c_wl = data.c_wl;
+    described.data_file = data.data_file;
+    described.is_processed = data.is_processed;
+    const std::lock_guard<std::mutex> held(netcdf_library_lock());
+    write_netcdf(described, file.path(), options);
+}
+
+// {"": global attributes, variable: its attributes} of that file.
+py::dict attributes_in(const scratch_file& file) {
+    const py::dict contents = read_netcdf_contents(file.path());
     py::dict attributes;
     attributes[""] = contents["attrs"];
     for (const auto& [name, variable] : contents["variables"].cast<py::dict>()) attributes[name] = variable["attrs"];
@@ -77,36 +81,52 @@ py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool f
     options.corrected = false;
     // Refused before the capture is read.
     options.start = start_time.empty() ? start_from_file_name(capture_path) : parse_start_time(start_time);
-    std::unique_ptr<parent_reader> reader;
-    {
-        py::gil_scoped_release unlocked;
-        reader = decode_raw_capture(dev.file_path, capture_path);
-    }
+    options.device_file = dev.file_path;
+    options.raw_capture = capture_path;
+    options.created = std::time(nullptr);
     HYP_Data data;
-    take_device_file(data, reader->dev);
+    take_device_file(data, dev);
     // The device file gives the temperature to a tenth of a degree and the
     // data file written from the capture says it so; the float it was kept
     // in (20.6000003814697) would shift every temperature correction in the
     // ninth digit against processing that file.
     const std::string factory = general_text(data.factory_temp, text_file::header_digits);
     std::from_chars(factory.data(), factory.data() + factory.size(), data.factory_temp);
-    options.device_file = dev.file_path;
-    options.raw_capture = capture_path;
-    options.created = std::time(nullptr);
+
+    const scratch_file file(".nc");
+    std::unique_ptr<parent_reader> reader;
+    {
+        py::gil_scoped_release unlocked;
+        // The attributes are written while the capture decodes: a file of
+        // the library costs a few milliseconds whatever the capture's size.
+        std::exception_ptr failed;
+        std::jthread attributes([&] {
+            try {
+                write_attributes_file(data, options, file);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        reader = decode_raw_capture(dev.file_path, capture_path);
+        attributes.join();
+        if (failed) std::rethrow_exception(failed);
+    }
     py::dict out;
     out["records"] = record_arrays(reader->records, data.a_wl.size(), float32, true);
     out["description"] = description_of(data);
     out["wavelength_a"] = array_of(dev.a_wl);
     out["wavelength_c"] = array_of(dev.c_wl);
-    out["attributes"] = netcdf_attributes(data, options);
+    out["attributes"] = attributes_in(file);
     out["lost_count"] = reader->lost_count;
     return out;
 }
 
-// The C++ decoder alone, as brinmar-process decode runs it, for comparison:
-// the records it decoded.
-std::size_t decode_only(const devfile& dev, const std::filesystem::path& capture) {
+// The C++ decoder alone, for comparison: the records it decoded. With
+// `into_data_set`, also copied into a data set, as "Open Binary File For
+// Post Processing" and brinmar-process decode --format netcdf do.
+std::size_t decode_only(const devfile& dev, const std::filesystem::path& capture, bool into_data_set) {
     py::gil_scoped_release unlocked;
+    if (!into_data_set) return decode_raw_capture(dev.file_path, path_text(capture))->records.size();
     HYP_Data data;
     import_raw_capture(dev.file_path, path_text(capture), data);
     return data.records.size();
@@ -122,12 +142,17 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
     options.corrected = false;
     options.start = start_time.empty() ? start_from_file_name(data.data_file) : parse_start_time(start_time);
     options.created = std::time(nullptr);
+    const scratch_file file(".nc");
+    {
+        py::gil_scoped_release unlocked;
+        write_attributes_file(data, options, file);
+    }
     py::dict out;
     out["records"] = data_set_arrays(data, float32);
     out["description"] = description_of(data);
-    out["wavelength_a"] = py::array_t<double>(py::cast(std::vector<double>(data.a_wl.begin(), data.a_wl.end())));
-    out["wavelength_c"] = py::array_t<double>(py::cast(std::vector<double>(data.c_wl.begin(), data.c_wl.end())));
-    out["attributes"] = netcdf_attributes(data, options);
+    out["wavelength_a"] = array_of(std::vector<double>(data.a_wl.begin(), data.a_wl.end()));
+    out["wavelength_c"] = array_of(std::vector<double>(data.c_wl.begin(), data.c_wl.end()));
+    out["attributes"] = attributes_in(file);
     return out;
 }
 
@@ -188,7 +213,7 @@ PYBIND11_MODULE(_brinmar, m) {
 
     m.def("read_device_file", &read_device_file, py::arg("path"));
     m.def("_decode", &decode, py::arg("device"), py::arg("capture"), py::arg("float32"), py::arg("start_time"));
-    m.def("_decode_only", &decode_only, py::arg("device"), py::arg("capture"));
+    m.def("_decode_only", &decode_only, py::arg("device"), py::arg("capture"), py::arg("into_data_set"));
     m.def("_open_data_file", &open_data_file, py::arg("path"), py::arg("float32"), py::arg("start_time"));
     m.def("_read_netcdf", [](const std::filesystem::path& path) { return read_netcdf_contents(path_text(path)); });
     m.def("_setting_names", [] {

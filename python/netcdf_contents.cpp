@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,140 +15,195 @@ namespace py = pybind11;
 
 namespace brinmar::python {
 
+std::mutex& netcdf_library_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 namespace {
 
-class open_file {
-public:
-    explicit open_file(const std::string& path) : path_(path) {
-        if (path.find('\0') != std::string::npos || nc_open(path.c_str(), NC_NOWRITE, &id_) != NC_NOERR)
-            throw failure("Unable to open file.");
-    }
-    ~open_file() { nc_close(id_); }
-    open_file(const open_file&) = delete;
-    open_file& operator=(const open_file&) = delete;
+// A value as the file holds it, read without the interpreter.
+struct attribute {
+    std::string name;
+    nc_type type = NC_NAT;
+    std::string text;                 // NC_CHAR
+    std::vector<std::string> texts;   // NC_STRING
+    std::vector<unsigned char> bytes; // numbers, in the type's own layout
+    std::size_t length = 0;
+};
 
+struct variable {
+    std::string name;
+    nc_type type = NC_NAT;
+    std::vector<std::string> dims;
+    std::vector<py::ssize_t> shape;
+    std::vector<attribute> attributes;
+    void* into = nullptr;  // the array's buffer, once made
+};
+
+std::size_t size_of(nc_type type) {
+    switch (type) {
+        case NC_BYTE: case NC_UBYTE: return 1;
+        case NC_SHORT: case NC_USHORT: return 2;
+        case NC_INT: case NC_UINT: case NC_FLOAT: return 4;
+        case NC_INT64: case NC_UINT64: case NC_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
+class file_reader {
+public:
+    explicit file_reader(const std::string& path) : path_(path) {}
+    ~file_reader() {
+        if (id_ < 0) return;
+        py::gil_scoped_release unlocked;
+        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        nc_close(id_);
+    }
+    file_reader(const file_reader&) = delete;
+    file_reader& operator=(const file_reader&) = delete;
+
+    // Opens the file and reads everything but the variables' values.
+    void read_layout(std::vector<attribute>& global, std::vector<variable>& variables) {
+        if (path_.find('\0') != std::string::npos || nc_open(path_.c_str(), NC_NOWRITE, &id_) != NC_NOERR) {
+            id_ = -1;
+            throw failure("Unable to open file.");
+        }
+        global = attributes(NC_GLOBAL);
+        int count = 0;
+        check(nc_inq_nvars(id_, &count));
+        for (int var = 0; var < count; ++var) {
+            variable one;
+            char name[NC_MAX_NAME + 1] = {};
+            int ndims = 0;
+            check(nc_inq_var(id_, var, name, &one.type, &ndims, nullptr, nullptr));
+            if (size_of(one.type) == 0) check(NC_EBADTYPE);
+            one.name = name;
+            std::vector<int> dim_ids(static_cast<std::size_t>(ndims));
+            check(nc_inq_vardimid(id_, var, dim_ids.data()));
+            for (const int dim : dim_ids) {
+                char dim_name[NC_MAX_NAME + 1] = {};
+                std::size_t length = 0;
+                check(nc_inq_dim(id_, dim, dim_name, &length));
+                one.dims.emplace_back(dim_name);
+                one.shape.push_back(static_cast<py::ssize_t>(length));
+            }
+            one.attributes = attributes(var);
+            variables.push_back(std::move(one));
+        }
+    }
+
+    void read_values(std::vector<variable>& variables) {
+        for (std::size_t var = 0; var < variables.size(); ++var)
+            if (variables[var].into) check(nc_get_var(id_, static_cast<int>(var), variables[var].into));
+    }
+
+private:
     void check(int status) const {
         if (status != NC_NOERR) throw failure("Unable to read the NetCDF file " + path_ + ": " + nc_strerror(status));
     }
-    int id() const { return id_; }
 
-private:
+    std::vector<attribute> attributes(int var) const {
+        std::vector<attribute> out;
+        int count = 0;
+        check(nc_inq_varnatts(id_, var, &count));
+        for (int k = 0; k < count; ++k) {
+            attribute one;
+            char name[NC_MAX_NAME + 1] = {};
+            check(nc_inq_attname(id_, var, k, name));
+            one.name = name;
+            check(nc_inq_att(id_, var, name, &one.type, &one.length));
+            if (one.type == NC_CHAR) {
+                one.text.resize(one.length);
+                check(nc_get_att_text(id_, var, name, one.text.data()));
+            } else if (one.type == NC_STRING) {
+                std::vector<char*> texts(one.length);
+                check(nc_get_att_string(id_, var, name, texts.data()));
+                for (char* text : texts) one.texts.emplace_back(text ? text : "");
+                nc_free_string(one.length, texts.data());
+            } else {
+                if (size_of(one.type) == 0) check(NC_EBADTYPE);
+                one.bytes.resize(one.length * size_of(one.type));
+                check(nc_get_att(id_, var, name, one.bytes.data()));
+            }
+            out.push_back(std::move(one));
+        }
+        return out;
+    }
+
     std::string path_;
     int id_ = -1;
 };
 
-template <typename T>
-py::object numbers(const open_file& f, int var, const char* name, std::size_t length, int (*get)(int, int, const char*, T*)) {
-    py::array_t<T> values(static_cast<py::ssize_t>(length));
-    f.check(get(f.id(), var, name, values.mutable_data()));
-    if (length == 1) return py::cast(values.at(0));
-    return values;
+py::dtype dtype_of(nc_type type) {
+    switch (type) {
+        case NC_BYTE: return py::dtype::of<std::int8_t>();
+        case NC_UBYTE: return py::dtype::of<std::uint8_t>();
+        case NC_SHORT: return py::dtype::of<std::int16_t>();
+        case NC_USHORT: return py::dtype::of<std::uint16_t>();
+        case NC_INT: return py::dtype::of<std::int32_t>();
+        case NC_UINT: return py::dtype::of<std::uint32_t>();
+        case NC_INT64: return py::dtype::of<std::int64_t>();
+        case NC_UINT64: return py::dtype::of<std::uint64_t>();
+        case NC_FLOAT: return py::dtype::of<float>();
+        default: return py::dtype::of<double>();
+    }
 }
 
-py::dict attributes(const open_file& f, int var) {
-    py::dict attrs;
-    int count = 0;
-    f.check(nc_inq_varnatts(f.id(), var, &count));
-    for (int k = 0; k < count; ++k) {
-        char name[NC_MAX_NAME + 1] = {};
-        f.check(nc_inq_attname(f.id(), var, k, name));
-        nc_type type = NC_NAT;
-        std::size_t length = 0;
-        f.check(nc_inq_att(f.id(), var, name, &type, &length));
-        switch (type) {
-            case NC_CHAR: {
-                std::string text(length, '\0');
-                f.check(nc_get_att_text(f.id(), var, name, text.data()));
-                attrs[name] = py::bytes(text).attr("decode")("utf-8", "surrogateescape");
-                break;
-            }
-            case NC_STRING: {
-                std::vector<char*> texts(length);
-                f.check(nc_get_att_string(f.id(), var, name, texts.data()));
-                py::list values;
-                for (char* text : texts) values.append(py::bytes(text).attr("decode")("utf-8", "surrogateescape"));
-                nc_free_string(length, texts.data());
-                attrs[name] = length == 1 ? py::object(values[0]) : py::object(values);
-                break;
-            }
-            case NC_BYTE: attrs[name] = numbers<signed char>(f, var, name, length, nc_get_att_schar); break;
-            case NC_UBYTE: attrs[name] = numbers<unsigned char>(f, var, name, length, nc_get_att_uchar); break;
-            case NC_SHORT: attrs[name] = numbers<short>(f, var, name, length, nc_get_att_short); break;
-            case NC_USHORT: attrs[name] = numbers<unsigned short>(f, var, name, length, nc_get_att_ushort); break;
-            case NC_INT: attrs[name] = numbers<int>(f, var, name, length, nc_get_att_int); break;
-            case NC_UINT: attrs[name] = numbers<unsigned>(f, var, name, length, nc_get_att_uint); break;
-            case NC_INT64: attrs[name] = numbers<long long>(f, var, name, length, nc_get_att_longlong); break;
-            case NC_UINT64:
-                attrs[name] = numbers<unsigned long long>(f, var, name, length, nc_get_att_ulonglong);
-                break;
-            case NC_FLOAT: attrs[name] = numbers<float>(f, var, name, length, nc_get_att_float); break;
-            case NC_DOUBLE: attrs[name] = numbers<double>(f, var, name, length, nc_get_att_double); break;
-            default: f.check(NC_EBADTYPE);
+py::str text_of(const std::string& text) { return py::bytes(text).attr("decode")("utf-8", "surrogateescape"); }
+
+py::dict python_attributes(const std::vector<attribute>& attributes) {
+    py::dict out;
+    for (const attribute& one : attributes) {
+        if (one.type == NC_CHAR) {
+            out[one.name.c_str()] = text_of(one.text);
+        } else if (one.type == NC_STRING) {
+            py::list texts;
+            for (const std::string& text : one.texts) texts.append(text_of(text));
+            out[one.name.c_str()] = one.texts.size() == 1 ? py::object(texts[0]) : py::object(texts);
+        } else {
+            py::array values(dtype_of(one.type), std::vector<py::ssize_t>{static_cast<py::ssize_t>(one.length)});
+            std::copy(one.bytes.begin(), one.bytes.end(), static_cast<unsigned char*>(values.mutable_data()));
+            out[one.name.c_str()] = one.length == 1 ? py::object(values[py::int_(0)]) : py::object(values);
         }
     }
-    return attrs;
-}
-
-template <typename T>
-py::array variable_data(const open_file& f, int var, const std::vector<py::ssize_t>& shape,
-                        int (*get)(int, int, T*)) {
-    py::array_t<T> values(shape);
-    T* into = values.mutable_data();
-    int status = NC_NOERR;
-    if (values.size() > 0) {
-        py::gil_scoped_release unlocked;
-        status = get(f.id(), var, into);
-    }
-    f.check(status);
-    return values;
+    return out;
 }
 
 }  // namespace
 
 py::dict read_netcdf_contents(const std::string& path) {
-    const open_file f(path);
-    py::dict variables;
-    int count = 0;
-    f.check(nc_inq_nvars(f.id(), &count));
-    for (int var = 0; var < count; ++var) {
-        char name[NC_MAX_NAME + 1] = {};
-        nc_type type = NC_NAT;
-        int ndims = 0;
-        f.check(nc_inq_var(f.id(), var, name, &type, &ndims, nullptr, nullptr));
-        std::vector<int> dim_ids(static_cast<std::size_t>(ndims));
-        f.check(nc_inq_vardimid(f.id(), var, dim_ids.data()));
-        py::list dims;
-        std::vector<py::ssize_t> shape;
-        for (const int dim : dim_ids) {
-            char dim_name[NC_MAX_NAME + 1] = {};
-            std::size_t length = 0;
-            f.check(nc_inq_dim(f.id(), dim, dim_name, &length));
-            dims.append(std::string(dim_name));
-            shape.push_back(static_cast<py::ssize_t>(length));
-        }
-        py::array data;
-        switch (type) {
-            case NC_BYTE: data = variable_data<signed char>(f, var, shape, nc_get_var_schar); break;
-            case NC_UBYTE: data = variable_data<unsigned char>(f, var, shape, nc_get_var_uchar); break;
-            case NC_SHORT: data = variable_data<short>(f, var, shape, nc_get_var_short); break;
-            case NC_USHORT: data = variable_data<unsigned short>(f, var, shape, nc_get_var_ushort); break;
-            case NC_INT: data = variable_data<int>(f, var, shape, nc_get_var_int); break;
-            case NC_UINT: data = variable_data<unsigned>(f, var, shape, nc_get_var_uint); break;
-            case NC_INT64: data = variable_data<long long>(f, var, shape, nc_get_var_longlong); break;
-            case NC_UINT64: data = variable_data<unsigned long long>(f, var, shape, nc_get_var_ulonglong); break;
-            case NC_FLOAT: data = variable_data<float>(f, var, shape, nc_get_var_float); break;
-            case NC_DOUBLE: data = variable_data<double>(f, var, shape, nc_get_var_double); break;
-            default: f.check(NC_EBADTYPE);
-        }
+    file_reader file(path);
+    std::vector<attribute> global;
+    std::vector<variable> variables;
+    {
+        py::gil_scoped_release unlocked;
+        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        file.read_layout(global, variables);
+    }
+    std::vector<py::array> arrays;
+    for (variable& one : variables) {
+        arrays.emplace_back(dtype_of(one.type), one.shape);
+        if (arrays.back().size() > 0) one.into = arrays.back().mutable_data();
+    }
+    {
+        py::gil_scoped_release unlocked;
+        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        file.read_values(variables);
+    }
+    py::dict out_variables;
+    for (std::size_t k = 0; k < variables.size(); ++k) {
         py::dict one;
+        py::list dims;
+        for (const std::string& dim : variables[k].dims) dims.append(dim);
         one["dims"] = py::tuple(dims);
-        one["data"] = data;
-        one["attrs"] = attributes(f, var);
-        variables[name] = one;
+        one["data"] = arrays[k];
+        one["attrs"] = python_attributes(variables[k].attributes);
+        out_variables[variables[k].name.c_str()] = one;
     }
     py::dict contents;
-    contents["attrs"] = attributes(f, NC_GLOBAL);
-    contents["variables"] = variables;
+    contents["attrs"] = python_attributes(global);
+    contents["variables"] = out_variables;
     return contents;
 }
 

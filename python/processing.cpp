@@ -103,6 +103,7 @@ py::dict process_state(const py::dict& state, const std::vector<std::string>& wo
         written.created = std::time(nullptr);
         // Read back at once: compression would only cost time.
         written.deflate_level = 0;
+        const std::lock_guard<std::mutex> held(netcdf_library_lock());
         write_netcdf(data, file.path(), written);
     }
     py::dict contents = read_netcdf_contents(file.path());
@@ -116,10 +117,12 @@ void write_processed_state(const py::dict& state, const std::vector<std::string>
     fill_data_set(data, state);
     py::gil_scoped_release unlocked;
     apply_to_loaded(options, data);
-    if (options.format == "netcdf")
+    if (options.format == "netcdf") {
+        const std::lock_guard<std::mutex> held(netcdf_library_lock());
         write_netcdf_file(data, path, true, options.start_time);
-    else
+    } else {
         write_corrected(data, path);
+    }
 }
 
 }  // namespace brinmar::python

@@ -212,3 +212,20 @@ def test_unknown_settings_and_processed_data_are_refused(data_files):
     processed = brinmar.process(opened, scattering="baseline")
     with pytest.raises(brinmar.RefusedInput, match="This data set holds processed data"):
         brinmar.process(processed, scattering="baseline")
+
+
+def test_threads_decode_and_process_at_once_as_one_does_alone(data_files):
+    # Dask's default scheduler runs tasks on threads; the NetCDF library
+    # under the module may serve one at a time.
+    from concurrent.futures import ThreadPoolExecutor
+
+    def work(n):
+        decoded = brinmar.decode(EXAMPLES / "hyp_example.bin", HYP_DEV)
+        return brinmar.process(decoded, bin=str(n % 3 + 2), scattering="baseline")
+
+    alone = [work(n) for n in range(12)]
+    with ThreadPoolExecutor(max_workers=6) as pool:
+        together = list(pool.map(work, range(12)))
+    for n, (one, other) in enumerate(zip(alone, together)):
+        np.testing.assert_array_equal(one.a.values, other.a.values, err_msg=str(n))
+        assert one.attrs["processing_level"] == other.attrs["processing_level"], n
