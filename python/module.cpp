@@ -62,7 +62,7 @@ void write_attributes_file(const HYP_Data& data, const netcdf_options& options, 
     described.c_wl = data.c_wl;
     described.data_file = data.data_file;
     described.is_processed = data.is_processed;
-    const std::lock_guard<std::mutex> held(netcdf_library_lock());
+    const netcdf_access held;
     write_netcdf(described, file.path(), options);
 }
 

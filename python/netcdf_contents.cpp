@@ -1,5 +1,6 @@
 #include "netcdf_contents.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 
 #include <pybind11/numpy.h>
@@ -15,9 +16,19 @@ namespace py = pybind11;
 
 namespace brinmar::python {
 
+namespace {
+
 std::mutex& netcdf_library_lock() {
     static std::mutex lock;
     return lock;
+}
+
+}  // namespace
+
+netcdf_access::netcdf_access() : held_(netcdf_library_lock()) {
+    thread_local bool quiet = false;
+    if (!quiet) H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    quiet = true;
 }
 
 namespace {
@@ -57,7 +68,7 @@ public:
     ~file_reader() {
         if (id_ < 0) return;
         py::gil_scoped_release unlocked;
-        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        const netcdf_access held;
         nc_close(id_);
     }
     file_reader(const file_reader&) = delete;
@@ -178,7 +189,7 @@ py::dict read_netcdf_contents(const std::string& path) {
     std::vector<variable> variables;
     {
         py::gil_scoped_release unlocked;
-        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        const netcdf_access held;
         file.read_layout(global, variables);
     }
     std::vector<py::array> arrays;
@@ -188,7 +199,7 @@ py::dict read_netcdf_contents(const std::string& path) {
     }
     {
         py::gil_scoped_release unlocked;
-        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        const netcdf_access held;
         file.read_values(variables);
     }
     py::dict out_variables;

@@ -7,12 +7,21 @@
 
 namespace brinmar::python {
 
-// The netCDF library (and HDF5 below it, as Debian builds it) may be in use
-// by one thread at a time; every call into it from the module, the core's
-// writer included, holds this lock. It is taken only with the interpreter
-// lock let go, so that a thread waiting for it never holds up one that
-// needs the interpreter to finish.
-std::mutex& netcdf_library_lock();
+// The netCDF library may be in use by one thread at a time; every call into
+// it from the module, the core's writer included, is made while one of
+// these lives. It is made only with the interpreter lock let go, so that a
+// thread waiting for it never holds up one that needs the interpreter to
+// finish. HDF5 below the library keeps its error printing per thread and
+// the library turns it off on its first thread only; it is turned off on
+// the others too, or each would print the failed lookups the library makes
+// on purpose.
+class netcdf_access {
+public:
+    netcdf_access();
+
+private:
+    std::lock_guard<std::mutex> held_;
+};
 
 // Everything a NetCDF file holds, as plain Python values, for an xarray
 // Dataset made without a NetCDF library in Python:

@@ -103,7 +103,7 @@ py::dict process_state(const py::dict& state, const std::vector<std::string>& wo
         written.created = std::time(nullptr);
         // Read back at once: compression would only cost time.
         written.deflate_level = 0;
-        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        const netcdf_access held;
         write_netcdf(data, file.path(), written);
     }
     py::dict contents = read_netcdf_contents(file.path());
@@ -118,7 +118,7 @@ void write_processed_state(const py::dict& state, const std::vector<std::string>
     py::gil_scoped_release unlocked;
     apply_to_loaded(options, data);
     if (options.format == "netcdf") {
-        const std::lock_guard<std::mutex> held(netcdf_library_lock());
+        const netcdf_access held;
         write_netcdf_file(data, path, true, options.start_time);
     } else {
         write_corrected(data, path);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "instrument/failure.h"
 
@@ -15,8 +16,8 @@ namespace brinmar::python {
 namespace {
 
 template <typename T>
-void copy_values(const record_store& records, std::size_t channels, T* a, T* c) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
+void copy_values(const record_store& records, std::size_t channels, T* a, T* c, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
         const record_view r = records[i];
         std::copy(r.a.begin(), r.a.begin() + static_cast<std::ptrdiff_t>(channels), a + i * channels);
         std::copy(r.c.begin(), r.c.begin() + static_cast<std::ptrdiff_t>(channels), c + i * channels);
@@ -33,7 +34,11 @@ void fill(py::dict& out, const record_store& records, std::size_t channels) {
     T* c_into = c.mutable_data();
     {
         py::gil_scoped_release unlocked;
-        copy_values(records, channels, a_into, c_into);
+        // The copy is bound by memory, not arithmetic: a second core halves it.
+        const std::size_t half = records.size() / 2;
+        std::jthread second;
+        if (half >= 4096) second = std::jthread([&] { copy_values(records, channels, a_into, c_into, half, records.size()); });
+        copy_values(records, channels, a_into, c_into, 0, second.joinable() ? half : records.size());
     }
     out["a"] = a;
     out["c"] = c;
