@@ -127,3 +127,15 @@ def test_a_dataset_made_by_decode_writes_as_netcdf_and_reads_back(tmp_path):
     again = brinmar.open(tmp_path / "out.nc")
     np.testing.assert_array_equal(again.time.values, decoded.time.values)
     np.testing.assert_array_equal(again.a.values, decoded.a.values)
+
+
+def test_open_reads_a_processed_file_as_written_and_it_is_not_processed_again(tmp_path):
+    brinmar_process("decode", "--dev", HYP_DEV, EXAMPLES / "hyp_example.bin", "-o", tmp_path)
+    brinmar_process("process", tmp_path / "hyp_example.dat", "-o", tmp_path / "p.dat", "--scattering", "baseline")
+    processed = brinmar.open(tmp_path / "p.dat")
+    assert processed.attrs["processing_level"].startswith("corrected when the source file was processed")
+    for row, line in enumerate(data_lines(tmp_path / "p.dat")):
+        ours = [processed.meter_time.values[row], *processed.c.values[row], *processed.a.values[row]]
+        assert ["%.10g" % v for v in ours] == line[: len(ours)], f"line {row}"
+    with pytest.raises(brinmar.RefusedInput, match="This data set holds processed data"):
+        brinmar.process(processed, scattering="baseline")
