@@ -13,16 +13,14 @@ namespace brinmar {
 
 namespace {
 
-std::unique_ptr<parent_reader> capture_reader(const std::string& devfile_path, int& kind) {
+std::unique_ptr<parent_reader> capture_reader(const std::string& devfile_path) {
     std::unique_ptr<parent_reader> reader;
     switch (device_file_model(devfile_path)) {
         case 1:
             reader = std::make_unique<hyp_reader>();
-            kind = HYP_Data::hyp_kind;
             break;
         case 0:
             reader = std::make_unique<flt_reader>();
-            kind = HYP_Data::flt_kind;
             break;
         default:
             throw failure("Invalid device file");
@@ -62,9 +60,11 @@ void feed_capture(parent_reader& reader, const std::string& capture_path, const 
 
 const char* nothing_decoded_text = "Unable to read binary file.  Do you have the right devfile specified?";
 
+}  // namespace
+
 // Everything but the records: as if they had just been acquired.
-void take_device_file(HYP_Data& data, const devfile& dev, int kind) {
-    data.kind = kind;
+void take_device_file(HYP_Data& data, const devfile& dev) {
+    data.kind = dev.model == 1 ? HYP_Data::flt_kind : HYP_Data::hyp_kind;
     data.a_wl.assign(dev.a_wl.begin(), dev.a_wl.end());
     data.c_wl.assign(dev.c_wl.begin(), dev.c_wl.end());
     // The import keeps the device file's lines and channel order as an
@@ -84,18 +84,21 @@ void take_device_file(HYP_Data& data, const devfile& dev, int kind) {
     data.ctd_merged = false;
 }
 
-}  // namespace
+std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
+                                                  const import_progress& progress) {
+    auto reader = capture_reader(devfile_path);
+    feed_capture(*reader, capture_path, progress, {});
+    if (reader->records.empty()) throw failure(nothing_decoded_text);
+    return reader;
+}
 
 std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_path, const std::string& capture_path,
                                                   HYP_Data& data, const import_progress& progress) {
-    int kind = HYP_Data::nothing;
-    auto reader = capture_reader(devfile_path, kind);
-    feed_capture(*reader, capture_path, progress, {});
-    if (reader->records.empty()) throw failure(nothing_decoded_text);
+    auto reader = decode_raw_capture(devfile_path, capture_path, progress);
     data.records.assign(reader->records.begin(), reader->records.end());
     data.record_checks.clear();
     for (std::size_t i = 0; i < reader->records.size(); ++i) data.record_checks.push_back(reader->records.check(i));
-    take_device_file(data, reader->dev, kind);
+    take_device_file(data, reader->dev);
     return reader;
 }
 
@@ -103,14 +106,13 @@ streamed_capture decode_raw_capture_to_text(const std::string& devfile_path, con
                                             const std::string& text_path, HYP_Data& data,
                                             const import_progress& progress) {
     streamed_capture result;
-    int kind = HYP_Data::nothing;
-    result.reader = capture_reader(devfile_path, kind);
+    result.reader = capture_reader(devfile_path);
     parent_reader& reader = *result.reader;
     bool started = false;
     const auto write_decoded = [&] {
         if (reader.records.empty()) return;
         if (!started) {
-            take_device_file(data, reader.dev, kind);
+            take_device_file(data, reader.dev);
             // Refuses a layout it cannot write before the file exists.
             text_file::columns(data, true);
             data.start_cont_saving(text_path);

@@ -29,6 +29,17 @@ using import_progress = std::function<void(std::size_t bytes_done, std::size_t b
 std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_path, const std::string& capture_path,
                                                   HYP_Data& data, const import_progress& progress = {});
 
+// The decoding alone: the reader after the whole capture went through it,
+// its records (with their decoder checks) and counters in it, the device file
+// in reader->dev. Throws as import_raw_capture does.
+std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
+                                                  const import_progress& progress = {});
+
+// What import_raw_capture gives `data` besides the records: the device file's
+// wavelengths, lines, channel order, serial and calibration temperature, both
+// sources constant and every correction off.
+void take_device_file(HYP_Data& data, const devfile& dev);
+
 // What decode_raw_capture_to_text did: the reader, which keeps the decoding
 // counters, and how many records it wrote.
 struct streamed_capture {

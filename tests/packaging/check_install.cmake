@@ -33,4 +33,13 @@ foreach(program brinmar-process brinmar-sim)
     message(FATAL_ERROR "the installed ${program} does not run")
   endif()
 endforeach()
+# The Python package, where it was built, imports from where it went.
+if(PYTHON)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${PREFIX}/${PYTHON_DIR} PYTHONDONTWRITEBYTECODE=1
+                          ${PYTHON} -c "import brinmar; brinmar.read_device_file"
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed Python package does not import from ${PREFIX}/${PYTHON_DIR}: ${errors}")
+  endif()
+endif()
 file(REMOVE_RECURSE ${PREFIX})
