@@ -397,10 +397,14 @@ void acquisition_session::B_StopClick() {
     acq_.acq_state = acq_waiting;
     acq_.live_save_name.clear();
     acq_.resume_running = false;
-    ui_.L_Progress.set_text("");
     // The texts of the last records, those decoded by Stop among them.
     if (relay_) relay_->forward();
     relay_ = nullptr;
+    // What the line cost stays in sight after Stop: the final count.
+    const parent_reader& reader = *main_.reader;
+    std::string losses;
+    if (!reader.records.empty() || reader.lost_count > 0) reader.lost_text(losses);
+    ui_.L_Progress.set_text(losses);
 
     main_.attach_frames(TF_Main::data_event::acquisition_stopped);
 }

@@ -95,6 +95,10 @@ public:
     record_store records;                // every converted record, in order
     std::int32_t device_serial = -1;     // from the latest record header; -1 until read
 
+    // "6 of 46 records lost": lost_count of the records decoded and lost
+    // since start or the last release.
+    void lost_text(std::string& text) const;
+
 protected:
     // The steps both meter readers share.
     void write_rx_bytes(const std::string& path) const;
@@ -120,8 +124,6 @@ protected:
     // Records lost or dropped since the last accepted one; the next record
     // carries the count in its decoder_check.
     std::uint32_t lost_since_record = 0;
-    // "6 of 46 records lost": lost_count of the records decoded and lost.
-    void lost_text(std::string& text) const;
     // Counts `records` lost for `reason` everywhere a loss is kept.
     void count_lost(std::uint64_t decoder_losses::*reason, std::uint32_t records = 1) {
         losses.*reason += records;

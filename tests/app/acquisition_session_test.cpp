@@ -452,7 +452,7 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     EXPECT_TRUE(main.data->corrected_records.empty()) << "no copy of every record, and none left from before";
     EXPECT_EQ(main.PostProcess.E_File.Text, path);
     EXPECT_EQ(main.acquisition.live_save_name, "");
-    EXPECT_EQ(L_Progress.text(), "");
+    EXPECT_EQ(L_Progress.text(), "0 of 4 records lost") << "the final count stays after Stop";
     EXPECT_FALSE(main.data->cont_stream.is_open());
     EXPECT_FLOAT_EQ(static_cast<float>(main.data->factory_temp), 20.6f) << "the device file's value is kept";
 
@@ -544,7 +544,7 @@ TEST_F(AcquisitionSession, StopWithoutSavingTakesTheFramesOutOfLiveMode) {
 
     expect_stopped();
     EXPECT_EQ(main.PostProcess.E_File.Text, "(data not saved)");
-    EXPECT_EQ(L_Progress.text(), "");
+    EXPECT_NE(L_Progress.text().find(" records lost"), std::string::npos) << "the final count stays after Stop";
     EXPECT_TRUE(main.commands[action_id::A_SaveBinary].enabled);
     EXPECT_TRUE(main.commands[action_id::A_SaveFromDevice].enabled);
     EXPECT_TRUE(main.commands[action_id::A_SaveWCorrections].enabled);
