@@ -96,14 +96,20 @@ class partial_file {
 public:
     explicit partial_file(const std::string& final_path)
         : final_path_(final_path), path_(final_path + std::string(partial_suffix) + "-" + std::to_string(::getpid())) {
+        // Held before it exists: a signal between the two finds nothing to
+        // remove rather than missing what it should.
+        slot_ = hold_pending(path_);
         int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) {
             ::unlink(path_.c_str());
             fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         }
-        if (fd < 0) throw unable_to_write(final_path_, errno);
+        if (fd < 0) {
+            const int error = errno;
+            release_pending(slot_);
+            throw unable_to_write(final_path_, error);
+        }
         ::close(fd);
-        slot_ = hold_pending(path_);
     }
     ~partial_file() {
         if (!renamed_) ::unlink(path_.c_str());
@@ -188,6 +194,10 @@ void write_output(const std::string& path, const output_rules& rules,
     partial_file partial(path);
     try {
         writer(partial.path());
+    } catch (const write_refusal& f) {
+        const int e = f.error_number;
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO || e == EROFS) throw unable_to_write(path, e);
+        throw failure(with_final_name(f.what(), partial.path(), path));
     } catch (const failure& f) {
         throw failure(with_final_name(f.what(), partial.path(), path));
     }

@@ -13,7 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "instrument/failure.h"
+
 namespace brinmar {
+
+// A writer's failure because the system did not take what was written (a
+// full disk, an I/O error): what() is the writer's own sentence, and
+// error_number the system's errno for it (0 when it gave none).
+class write_refusal : public failure {
+public:
+    write_refusal(const std::string& text, int error_number) : failure(text), error_number(error_number) {}
+    int error_number;
+};
 
 // A file itself, whatever name reaches it: its device and inode.
 struct file_identity {
@@ -54,8 +65,9 @@ std::string is_an_input_text(const std::string& path);
 // temporary file left: is_an_input_text; already_exists_text; "<path> is a
 // folder."; "<path> is not a regular file." (a device or pipe the rules do
 // not allow); "Unable to write <path>: <the system's reason>" when the
-// folder refuses the file or the disk does not take it; and what the writer
-// throws, with the temporary name replaced by `path`.
+// folder refuses the file or the disk does not take it (a write_refusal of
+// the writer's with its errno too); and what else the writer throws, with
+// the temporary name replaced by `path`.
 void write_output(const std::string& path, const output_rules& rules,
                   const std::function<void(const std::string& write_path)>& writer);
 

@@ -177,8 +177,9 @@ int run_process(const process_options& options, bool verbose, const output_polic
                 summary(out) << input << ": " << records << " records -> " << out << '\n';
                 continue;
             }
-            const std::optional<lag_estimate> lag = apply_process_options(options, input, data);
+            std::optional<lag_estimate> lag;
             write_to(out, rules, [&](const std::string& path) {
+                lag = apply_process_options(options, input, data);
                 if (netcdf)
                     write_netcdf_file(data, path, true, options.start_time);
                 else
@@ -223,9 +224,10 @@ int run_calibration(const calibration_options& options, bool water, bool verbose
     try {
         check_readable(options.input);
         HYP_Data data(std::make_unique<stderr_helper>(verbose));
-        load_calibration_input(options, data);
-        write_to(outputs[0], rules_for(policy, inputs, true),
-                 [&](const std::string& path) { write_calibration(options, water, data, path); });
+        write_to(outputs[0], rules_for(policy, inputs, true), [&](const std::string& path) {
+            load_calibration_input(options, data);
+            write_calibration(options, water, data, path);
+        });
     } catch (const failure& f) {
         return report(options.input, f.what());
     }

@@ -56,7 +56,8 @@ std::vector<std::string> plan_outputs(const std::vector<std::string>& inputs, co
 }
 
 void check_readable(const std::string& input) {
-    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a pipe's writer: the input is read later.
+    const int fd = ::open(input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw failure(std::strerror(errno));
     struct stat status {};
     const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/output_file.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
 
@@ -50,7 +51,11 @@ public:
         (void)hdf5_exit_hook_off;
         errno = 0;
         if (path.empty() || path.find('\0') != std::string::npos) throw failure(open_failed_text);
-        if (nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_) != NC_NOERR) throw failure(open_failed_text);
+        if (nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_) != NC_NOERR) {
+            // Created and refused its first bytes: nothing is open to close.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EIO) throw write_refusal(open_failed_text, errno);
+            throw failure(open_failed_text);
+        }
         open_ = true;
     }
     ~nc_file() {
@@ -62,7 +67,7 @@ public:
     nc_file& operator=(const nc_file&) = delete;
 
     void check(int status) const {
-        if (status != NC_NOERR) throw failure("Unable to write the NetCDF file " + path_ + ": " + reason(status));
+        if (status != NC_NOERR) refuse(status);
     }
     int id() const { return id_; }
 
@@ -94,20 +99,26 @@ public:
         const int status = nc_close(id_);
         open_ = false;
         if (status != NC_NOERR) {
-            const std::string why = reason(status);
-            discard();
-            throw failure("Unable to write the NetCDF file " + path_ + ": " + why);
+            discard_after(status);
         }
     }
 
 private:
     // The system's reason when the library failed on a refused write (HDF5
     // itself only says "HDF error"), else the library's.
-    std::string reason(int status) const {
+    [[noreturn]] void refuse(int status) const {
         const int error = errno;
         refused_ = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
-        if (refused_) return std::strerror(error);
-        return nc_strerror(status);
+        if (refused_) throw write_refusal("Unable to write the NetCDF file " + path_ + ": " + std::strerror(error), error);
+        throw failure("Unable to write the NetCDF file " + path_ + ": " + nc_strerror(status));
+    }
+    [[noreturn]] void discard_after(int status) const {
+        try {
+            refuse(status);
+        } catch (...) {
+            discard();
+            throw;
+        }
     }
     // The space of an unfinished file goes back at once, though the library
     // may hold it open to the end.
