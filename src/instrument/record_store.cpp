@@ -1,16 +1,23 @@
 #include "instrument/record_store.h"
 
 #include <cassert>
+#include <string>
+
+#include "instrument/failure.h"
 
 namespace brinmar {
 
 double* record_store::grow(double time, std::size_t channels, decoder_check check) {
     storage& s = *s_;
     if (s.size == 0) {
+        // Checked in every build: the count comes from files and streams,
+        // and a record wider than a block would be written past its end.
+        if (channels > max_record_channels)
+            throw failure("A record of " + std::to_string(channels) + " channels is more than the " +
+                          std::to_string(max_record_channels) + " a meter measures.");
+        static_assert(sizeof(double) * (1 + 2 * max_record_channels) <= block_memory_bytes);
         s.channels = channels;
         s.stride = 1 + 2 * channels;
-        // A meter's record has at most 255 channels: a block holds hundreds.
-        assert(sizeof(double) * s.stride <= block_memory_bytes);
         s.block_records = block_memory_bytes / (sizeof(double) * s.stride);
     }
     if (s.size == s.blocks.size() * s.block_records) s.blocks.push_back(make_memory_block<double>());

@@ -539,6 +539,10 @@ TEST_F(DevfileFailure, EachRefusalHasItsText) {
         {"channel count 0", with_line(hyp, 7, "0"), hyp_error_text},
         {"channel count negative", with_line(hyp, 7, "-3"), hyp_error_text},
         {"channel count unreadable", with_line(hyp, 7, "many"), hyp_error_text},
+        // A meter reports its channel count in one byte.
+        {"channel count 256", with_line(hyp, 7, "256"), "The device file lists 256 wavelengths; a meter measures at most 255."},
+        {"channel count 140000", with_line(hyp, 7, "140000"),
+         "The device file lists 140000 wavelengths; a meter measures at most 255."},
         {"more channels counted than written", with_line(hyp, 7, "4"), hyp_error_text},
         {"channel without C", with_line(hyp, 10, "X400\tA400.5\t1\t0.1\t0.2\t1\t2\t3\t4"), hyp_error_text},
         {"channel with lower-case c", with_line(hyp, 10, "c400\tA400.5\t1\t0.1\t0.2\t1\t2\t3\t4"), hyp_error_text},
