@@ -16,11 +16,12 @@ inline constexpr int exit_some_failed = 1;
 inline constexpr int exit_usage = 2;
 
 inline std::string exit_status_text(bool files) {
-    std::string text = "Exit status: 0 success";
-    if (files) text += "; 1 some input failed (each failure is named on standard error, the others are done)";
-    text += "; 2 usage error (nothing was done); 130 interrupted by SIGINT (Ctrl-C), 143 by SIGTERM";
-    if (files) text += " (no partial file is left and earlier files are untouched)";
-    return text + ".\n";
+    std::string text = "Exit status:\n  0    success\n";
+    if (files) text += "  1    some input failed (each is named on standard error; the others are done)\n";
+    text += "  2    usage error (nothing was done)\n"
+            "  130  interrupted by SIGINT (Ctrl-C); 143 by SIGTERM";
+    if (files) text += ": no partial file is left,\n       and earlier files of the same names are untouched";
+    return text + "\n";
 }
 
 // Adds --version, which prints "<program> <version> (commit <hash>)".
