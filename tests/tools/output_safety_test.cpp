@@ -423,3 +423,103 @@ TEST(OutputSafety, NoCommandDestroysDataUnderAnyCondition) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// What a user of cp and the shell expects of the command line: where -o
+// puts the outputs, default names from the input's stem, an unreadable
+// input reported and the rest done, standard output, devices, the
+// temporary files of a crash, --version and usage errors. Each case runs in
+// a fresh folder holding cast.dat (the example records), cast.bin (the
+// example capture) and sub/ with copies of cast.dat named cast and c.d.
+TEST(CommandLine, FollowsTheConventionsOfTheShell) {
+    testing::scratch_directory scratch;
+    const std::string dev = examples + "/hyp_example.dev";
+    struct convention {
+        const char* name;
+        std::string arguments;  // `{dir}` is the case's folder
+        int status;
+        std::vector<std::string> made;  // files that must exist afterwards
+        std::vector<std::string> absent;
+        std::string err;  // a part of standard error; empty: none checked
+        std::string out;  // a part of standard output
+    };
+    const std::vector<convention> cases = {
+        // Once the last four characters were cut: sub/_corrected_... and
+        // ./sub_corrected_... outside sub/.
+        {"default names come from the stem, in the input's folder", "process '{dir}/sub/cast' '{dir}/sub/c.d'", 0, {}, {},
+         "", "{dir}/sub/c.d: 61 records -> {dir}/sub/c_corrected_"},
+        {"default names come from the stem, in the input's folder (no extension)", "process '{dir}/sub/cast'", 0, {}, {},
+         "", "{dir}/sub/cast: 61 records -> {dir}/sub/cast_corrected_"},
+        {"an existing folder without a slash is a folder", "decode --dev '" + dev + "' '{dir}/cast.bin' -o '{dir}/sub'", 0,
+         {"sub/cast.dat"}, {}, "", ""},
+        {"several inputs and a name that is no folder", "process '{dir}/cast.dat' '{dir}/sub/cast' -o '{dir}/out.nc'", 2,
+         {}, {"out.nc"}, "-o {dir}/out.nc is not a folder: several inputs need one", ""},
+        {"a folder among the inputs is reported and the rest is done",
+         "decode --dev '" + dev + "' '{dir}/sub' '{dir}/cast.bin' -o '{dir}/decoded/'", 1, {"decoded/cast.dat"},
+         {}, "brinmar-process: {dir}/sub: Is a directory", "cast.bin: 61 records, 0 lost -> {dir}/decoded/cast.dat"},
+        {"a vanished input is reported and the rest is done", "process '{dir}/gone.dat' '{dir}/cast.dat' -o '{dir}/p/'", 1, {},
+         {}, "brinmar-process: {dir}/gone.dat: No such file or directory", "cast.dat: 61 records -> {dir}/p/cast_corrected_"},
+        {"-o - writes the text to standard output, the summary to standard error",
+         "process '{dir}/cast.dat' -o -", 0, {}, {"-"}, "cast.dat: 61 records -> -", "Output of hyp/flt data\n"},
+        {"-o - takes no NetCDF", "process --format netcdf '{dir}/cast.dat' -o -", 2, {}, {"-"}, "a NetCDF file needs a name",
+         ""},
+        {"a device is written to as it is", "water '{dir}/cast.dat' --lines 1-5 -o /dev/null", 0, {}, {}, "",
+         "records 1-5 -> /dev/null"},
+        {"a device is no NetCDF file", "process --format netcdf '{dir}/cast.dat' -o /dev/null", 1, {}, {},
+         "/dev/null is not a regular file.", ""},
+        {"-v and -f after the command", "water '{dir}/cast.dat' --lines 1-5 -o '{dir}/cast.dat' -v -f", 1, {}, {},
+         "is one of the files it would be made from", ""},
+        {"a constant temperature with the constant source",
+         "process '{dir}/cast.dat' --temperature-correction --temperature 12 --temperature-source constant -o '{dir}/t.dat'", 0,
+         {"t.dat"}, {}, "", ""},
+        {"a constant temperature with another source",
+         "process '{dir}/cast.dat' --temperature 12 --temperature-source ctd -o '{dir}/t.dat'", 2, {}, {"t.dat"},
+         "a constant temperature needs --temperature-source constant", ""},
+        {"an unknown option", "process '{dir}/cast.dat' --no-such-option", 2, {}, {}, "--no-such-option", ""},
+        {"--version", "--version", 0, {}, {}, "", "brinmar-process 0."},
+        {"temporary files of runs that crashed are removed by the next",
+         "water '{dir}/cast.dat' --lines 1-5 -o '{dir}/w.wcf'", 0, {"w.wcf", "w.wcf.partial-other"},
+         {"w.wcf.partial", "w.wcf.partial1", "w.wcf.partial-{dead}"}, "", ""},
+    };
+
+    // A process that has ended: its temporary file is stale.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const auto expanded = [&](std::string text, const std::string& dir) {
+        text = expand(std::move(text), dir);
+        for (auto at = text.find("{dead}"); at != std::string::npos; at = text.find("{dead}"))
+            text.replace(at, 6, std::to_string(dead));
+        return text;
+    };
+
+    for (const convention& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = scratch.path("case");
+        fs::remove_all(dir);
+        fs::create_directories(dir + "/sub");
+        make_inputs(dir);
+        fs::copy_file(dir + "/cast.dat", dir + "/sub/cast");
+        fs::copy_file(dir + "/cast.dat", dir + "/sub/c.d");
+        // What crashed runs leave: earlier versions' names and ours.
+        for (const char* left : {"w.wcf.partial", "w.wcf.partial1", "w.wcf.partial-other"}) write_text(dir + "/" + left, "part");
+        write_text(dir + "/w.wcf.partial-" + std::to_string(dead), "part");
+
+        const result r = run_shell(dir, tool_line(dir, expanded(c.arguments, dir)));
+        const std::string out = read_text(dir + "/stdout.txt");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (!c.err.empty()) {
+            EXPECT_NE(r.err.find(expanded(c.err, dir)), std::string::npos) << r.err;
+        }
+        if (!c.out.empty()) {
+            EXPECT_NE(out.find(expanded(c.out, dir)), std::string::npos) << out;
+        }
+        for (const std::string& made : c.made) EXPECT_TRUE(fs::exists(dir + "/" + expanded(made, dir))) << made;
+        for (const std::string& absent : c.absent) EXPECT_FALSE(fs::exists(dir + "/" + expanded(absent, dir))) << absent;
+    }
+}
+
+}  // namespace
+}  // namespace brinmar
