@@ -41,12 +41,7 @@ namespace fs = std::filesystem;
 const std::string examples = BRINMAR_EXAMPLES_DIR;
 const std::string tool = BRINMAR_PROCESS_PATH;
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_text;
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

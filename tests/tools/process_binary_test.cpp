@@ -29,12 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 const std::string examples = BRINMAR_EXAMPLES_DIR;
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_text;
 
 struct run_result {
     int status;
