@@ -40,6 +40,7 @@
 #include "instrument/serial_link.h"
 #include "sim/meter_generator.h"
 #include "soak_support.h"
+#include "bench_command_line.h"
 #include "ui/clock.h"
 #include "qt/windows/main_window/main_form.h"
 #include "qt/program/program.h"
@@ -81,15 +82,25 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (brinmar::bench::answered_help(argc, argv,
+                                      "usage: day_soak [--records N] [--folder DIR]\n"
+                                      "A day of continuous-spectrum records through the whole program, measured.\n"
+                                      "  --records N   records held at the last measuring point (default 345600)\n"
+                                      "  --folder DIR  write into DIR, which is kept (default: a new temporary folder, removed)\n"))
+        return 0;
     draw_offscreen_without_display();
     std::size_t records = 345600;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "brinmar_day_soak";
+    std::filesystem::path folder;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--records") records = std::strtoul(argv[i + 1], nullptr, 10);
         if (option == "--folder") folder = argv[i + 1];
     }
-    std::filesystem::remove_all(folder);
+    // A folder the user names is the user's: never wiped, never removed.
+    const bool own_folder = folder.empty();
+    if (own_folder) folder = brinmar::bench::fresh_temporary_folder("brinmar_day_soak");
+    // Removed after the program, which writes its settings there as it ends.
+    const brinmar::bench::removed_at_exit cleanup(folder, !own_folder);
     std::filesystem::create_directories(folder);
     setenv("BRINMAR_SETTINGS", (folder / "brinmar.ini").c_str(), 1);
     QApplication application(argc, argv);
@@ -229,6 +240,5 @@ int main(int argc, char** argv) {
     std::printf("in processor time: tick ratio %.2f, worst %.1f ms\n", last_cpu_median / first_cpu_median, worst_cpu);
     std::printf("day_soak: tick ratio %.2f, worst %.1f ms, held %.0f bytes/record\n", last_median / first_median, worst,
                 held_per_record);
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "app/main_window.h"
 #include "qt/windows/main_window/main_form.h"
 #include "qt/program/program.h"
+#include "bench_command_line.h"
 #include <qcustomplot.h>
 
 namespace {
@@ -67,15 +68,23 @@ std::string memory_text() {
 int main(int argc, char** argv) {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (brinmar::bench::answered_help(argc, argv,
+                                      "usage: live_soak [--minutes M] [--rate R] [--folder DIR]\n"
+                                      "A long live acquisition from brinmar-sim through the whole program, measured.\n"
+                                      "  --minutes M   minutes of acquisition (default 10)\n"
+                                      "  --rate R      records a second (default 40)\n"
+                                      "  --folder DIR  write into DIR (default: a new temporary folder)\n"))
+        return 0;
     double minutes = 10;
     std::string rate = "40";
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "brinmar_live_soak";
+    std::filesystem::path folder;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--minutes") minutes = std::atof(argv[i + 1]);
         if (option == "--rate") rate = argv[i + 1];
         if (option == "--folder") folder = argv[i + 1];
     }
+    if (folder.empty()) folder = brinmar::bench::fresh_temporary_folder("brinmar_live_soak");
     std::filesystem::create_directories(folder);
     setenv("BRINMAR_SETTINGS", (folder / "brinmar.ini").c_str(), 1);
     QApplication application(argc, argv);

@@ -66,6 +66,7 @@
 #include "qt/windows/main_window/main_form.h"
 #include "sim/meter_generator.h"
 #include "sim/truth_file.h"
+#include "bench_command_line.h"
 #include "soak_support.h"
 
 namespace {
@@ -265,12 +266,22 @@ void print_tally(const char* what, const tally& t) {
 
 }  // namespace
 
+constexpr const char* usage =
+    "usage: night_soak [--hours H] [--schedule-minutes M] [--folder DIR] [--keep]\n"
+    "A night of unattended logging with the line's faults, through the whole program, in fast-forward.\n"
+    "  --hours H             hours of meter time (default 8)\n"
+    "  --schedule-minutes M  minutes between scheduled saves (default 60)\n"
+    "  --folder DIR          write into DIR, which is kept (default: a new temporary folder, removed)\n"
+    "  --keep                keep the new temporary folder\n"
+    "Exit status: 0 when every record is saved once and the bytes agree, 1 otherwise.\n";
+
 int main(int argc, char** argv) {
+    if (bench::answered_help(argc, argv, usage)) return 0;
     draw_offscreen_without_display();
     double hours = 8;
     int schedule_minutes = 60;
     bool keep = false;
-    fs::path folder = fs::temp_directory_path() / "brinmar_night_soak";
+    fs::path folder;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--keep") keep = true;
@@ -279,7 +290,13 @@ int main(int argc, char** argv) {
         if (option == "--schedule-minutes") schedule_minutes = std::atoi(argv[i + 1]);
         if (option == "--folder") folder = argv[i + 1];
     }
-    fs::remove_all(folder);
+    // A folder the user names is the user's: never wiped, never removed.
+    if (folder.empty())
+        folder = bench::fresh_temporary_folder("brinmar_night_soak");
+    else
+        keep = true;
+    // Removed after the program, which writes its settings there as it ends.
+    const bench::removed_at_exit cleanup(folder, keep);
     fs::create_directories(folder / "scheduled");
     setenv("BRINMAR_SETTINGS", (folder / "brinmar.ini").c_str(), 1);
     QApplication application(argc, argv);
@@ -563,6 +580,5 @@ int main(int argc, char** argv) {
                       c.values_differ + s.values_differ == 0 && c.out_of_order + s.out_of_order == 0 && spool_same &&
                       captures_same && boxes.empty() && hang_ups == 2 && hang_ups_said_at_once == 2 &&
                       running_at_end && save_dialogs == 1;
-    if (!keep) fs::remove_all(folder);
     return good ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "data/data_set.h"
+#include "bench_command_line.h"
 
 namespace {
 
@@ -53,12 +54,17 @@ void save(HYP_Data& d, const std::string& path) { d.save_processed(path, true, f
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (brinmar::bench::answered_help(argc, argv,
+                                      "usage: post_processing_day DATA_FILE\n"
+                                      "A data file opened, corrected and saved as the post-processing tab does, timed.\n"))
+        return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: post_processing_day DATA_FILE\n");
         return 2;
     }
     const std::string input = argv[1];
-    const std::string output = (std::filesystem::temp_directory_path() / "post_processing_day_out.dat").string();
+    const std::filesystem::path folder = brinmar::bench::fresh_temporary_folder("brinmar_post_processing_day");
+    const std::string output = (folder / "out.dat").string();
     HYP_Data d;
     step("open the data file", [&] { d.load_file(input, false); });
     std::printf("%zu records of %zu channels\n", d.records.size(), d.a_wl.size());
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
     });
     step("save", [&] { save(d, output); });
     step("save again", [&] { save(d, output); });
-    std::filesystem::remove(output);
+    std::filesystem::remove_all(folder);
     std::printf("(%g)\n", seen);
     return 0;
 }

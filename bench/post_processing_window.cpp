@@ -31,6 +31,7 @@
 #include <string>
 
 #include "qt/program/program.h"
+#include "bench_command_line.h"
 #include "qt/windows/main_window/main_form.h"
 #include "qt/windows/main_window/post_processing_tab.h"
 
@@ -118,6 +119,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (brinmar::bench::answered_help(argc, argv,
+                                      "usage: post_processing_window DATA_FILE\n"
+                                      "A data file opened, corrected and saved through the whole program's window,\n"
+                                      "with the longest stretch the window went without drawing.\n"))
+        return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: post_processing_window DATA_FILE\n");
         return 2;
@@ -125,9 +131,9 @@ int main(int argc, char** argv) {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string input = std::filesystem::absolute(argv[1]).string();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brinmar_post_processing_window";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = brinmar::bench::fresh_temporary_folder("brinmar_post_processing_window");
+    // Removed after the program, which writes its settings there as it ends.
+    const brinmar::bench::removed_at_exit cleanup(folder, false);
     setenv("BRINMAR_SETTINGS", (folder / "brinmar.ini").c_str(), 1);
     QApplication application(argc, argv);
 
@@ -169,6 +175,5 @@ int main(int argc, char** argv) {
         form.PostProcess->B_SavePost->click();
     });
     std::printf("saved %.0f MB\n", static_cast<double>(std::filesystem::file_size(output)) / 1e6);
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -20,6 +20,7 @@
 
 #include "data/binning.h"
 #include "data/data_set.h"
+#include "bench_command_line.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ double water_temperature(double t_ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (brinmar::bench::answered_help(argc, argv,
+                                      "usage: processing_day [RECORDS]\n"
+                                      "A day of records (345600 by default) through the residual fit, the CTD lag\n"
+                                      "search and binning, with the time and peak memory of each step.\n"))
+        return 0;
     const int records = argc > 1 ? std::atoi(argv[1]) : 345'600;
     constexpr int channels = 83;
     constexpr double lag_ms = 4250.0;
@@ -144,7 +150,8 @@ int main(int argc, char** argv) {
     for (const std::uint8_t f : flags) flagged += f != flag_pass;
     std::printf("    %zu records flagged\n", flagged);
 
-    const std::string path = (std::filesystem::temp_directory_path() / "brinmar_processing_day.dat").string();
+    const std::filesystem::path folder = brinmar::bench::fresh_temporary_folder("brinmar_processing_day");
+    const std::string path = (folder / "processed.dat").string();
     d.do_bin = true;
     d.binning.by_time = true;
     d.binning.seconds = 60;
@@ -153,6 +160,6 @@ int main(int argc, char** argv) {
         d.write_processed(path, true, false);
     });
     std::printf("    %ju bytes\n", static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -27,6 +27,10 @@ int data_file(const std::uint8_t* data, std::size_t size);
 int water_file(const std::uint8_t* data, std::size_t size);
 // A CTD text file; the first four bytes pick the column numbers.
 int ctd_file(const std::uint8_t* data, std::size_t size);
+// A data file (after four bytes of choices: corrections and their sources,
+// the scattering method and reference, binning, which writers run) through
+// the processing steps and every writer of the data set.
+int processing(const std::uint8_t* data, std::size_t size);
 // The stored settings as the settings store hands them over: each value the
 // program asks for is missing, a string or an integer as the input says.
 int settings(const std::uint8_t* data, std::size_t size);
@@ -38,7 +42,7 @@ struct target {
 
 inline constexpr target targets[] = {
     {"hyp_stream", hyp_stream}, {"flt_stream", flt_stream},   {"devfile", devfile},   {"data_file", data_file},
-    {"water_file", water_file}, {"ctd_file", ctd_file},       {"settings", settings},
+    {"water_file", water_file}, {"ctd_file", ctd_file},       {"settings", settings},     {"processing", processing},
 };
 
 }  // namespace brinmar::fuzz

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/raw_spool.h"
+#include "app/save_file.h"
 #include "app/scheduled_save.h"
 #include "app/status_relay.h"
 #include "app/time_text.h"
@@ -956,7 +957,7 @@ void acquisition_session::A_SaveWCorrectionsExecute() {
     data.do_scat = tab.CB_Scat.Checked;
     data.do_saln = tab.CB_Saln.Checked;
     data.do_temp = tab.CB_Temp.Checked;
-    data.save_processed(*chosen, true, false);
+    save_file(data, *chosen, [&data](const std::string& path) { data.save_processed(path, true, false); });
 }
 
 void acquisition_session::B_SaveRawClick() {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/save_file.h"
 #include "app/time_text.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
@@ -219,7 +220,8 @@ void post_processing_commands::B_SavePostClick() {
     const auto path = run_offering(ui_.save_dialog, data_files, "save_processed");
     if (!path || !main_.data) return;
 
-    main_.data->save_processed(*path, true, false);
+    HYP_Data& data = *main_.data;
+    save_file(data, *path, [&data](const std::string& write_path) { data.save_processed(write_path, true, false); });
 }
 
 void post_processing_commands::B_LoadScheduleClick() {
@@ -257,7 +259,9 @@ void post_processing_commands::B_SaveParticulateClick() {
     ui_.save_dialog.set_file_name(stem + "_particulate.dat");
     const auto path = run_offering(ui_.save_dialog, data_files, "save_particulate");
     if (!path) return;
-    data.write_particulate(*path, data.switching_periods(), data.switching);
+    save_file(data, *path, [&data](const std::string& write_path) {
+        data.write_particulate(write_path, data.switching_periods(), data.switching);
+    });
 }
 
 void post_processing_commands::M_SaveNetCDFClick() {
@@ -284,7 +288,7 @@ void post_processing_commands::M_SaveNetCDFClick() {
     options.corrected = true;
     options.start = start_from_file_name(file);
     options.created = ui_.clock.now();
-    write_netcdf(data, *path, options);
+    save_file(data, *path, [&](const std::string& write_path) { write_netcdf(data, write_path, options); });
 }
 
 void post_processing_commands::M_OpenBinaryClick() {

@@ -548,6 +548,9 @@ void HYP_Data::read_hyp_lines(std::istream& in, const std::string& path, bool as
     }
     const std::size_t n = file_a_wl.size();
     if (n == 0) throw failure(not_instrument_text);
+    if (n > max_record_channels)
+        throw failure("The file lists " + std::to_string(n) + " wavelengths; a meter measures at most " +
+                      std::to_string(max_record_channels) + ".");
     if (as_water && (n != a_wl.size() || n != c_wl.size())) throw failure(other_count_text);
 
     // Kept as an acquisition keeps them: the device file's lines, ending in

@@ -39,13 +39,18 @@ void feed_capture(parent_reader& reader, const std::string& capture_path, const 
     // decodes nothing.
     std::ifstream in(capture_path, std::ios::binary);
     in.seekg(0, std::ios::end);
-    const auto size = in ? static_cast<std::size_t>(in.tellg()) : std::size_t{0};
-    in.seekg(0, std::ios::beg);
+    const std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : std::streamoff{-1};
+    // A pipe has no end to seek to: it is read until it ends, its size unknown.
+    const bool sized = end >= 0;
+    const std::size_t size = sized ? static_cast<std::size_t>(end) : std::size_t{0};
+    if (sized) in.seekg(0, std::ios::beg);
+    else in.clear();
     constexpr std::size_t chunk = 4096;
     std::vector<std::uint8_t> buffer(chunk);
     std::size_t done = 0;
-    while (in && done < size) {
-        in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(std::min(chunk, size - done)));
+    while (in && (!sized || done < size)) {
+        in.read(reinterpret_cast<char*>(buffer.data()),
+                static_cast<std::streamsize>(sized ? std::min(chunk, size - done) : chunk));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0) break;
         reader.feed(buffer.data(), got);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "instrument/failure.h"
 #include "instrument/number_text.h"
 
 namespace brinmar::text_fields {
@@ -17,11 +18,22 @@ namespace brinmar::text_fields {
 // Reading the text files of the data set: lines, fields and numbers (the
 // number conversions are those of instrument/number_text.h).
 
+// The longest line read: a data line of 255 a and c channels with every
+// extra column is a few kilobytes, and lines padded to a megabyte and more
+// (blanks, comments) are still read whole. A line of several megabytes is no
+// file of a meter or a CTD, and would cost its size many times over once
+// split into numbers.
+inline constexpr std::size_t max_line_bytes = std::size_t{4} << 20;
+
 // Reads the next line into `line`, without its line end; CR LF and LF both end
 // a line, and a last line without a line end is read like the others. False
 // at the end of the stream (the empty read after a final line end is no line).
+// Throws brinmar::failure for a line longer than max_line_bytes.
 inline bool read_line(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
+    if (line.size() > max_line_bytes)
+        throw failure("A line of more than " + std::to_string(max_line_bytes) +
+                      " characters: this is not a text file Brinmar reads.");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }

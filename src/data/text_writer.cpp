@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "data/data_set.h"
+#include "data/output_file.h"
 #include "data/text_file.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
@@ -24,6 +26,8 @@ void open_for_saving(std::ofstream& out, const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) throw failure(open_failed_text);
     out.open(path, std::ios::out | std::ios::trunc);
     if (!out.is_open()) throw failure(open_failed_text);
+    // A refused write reports its reason here; none is older than the file.
+    errno = 0;
 }
 
 void open_for_appending(std::ofstream& out, const std::string& path) {
@@ -34,7 +38,7 @@ void open_for_appending(std::ofstream& out, const std::string& path) {
 
 void finish_saving(std::ofstream& out, const std::string& path, HYP_Data& data) {
     out.close();
-    if (out.fail()) throw failure("Unable to finish writing " + path + ".  Is the disk full?");
+    if (out.fail()) throw write_refusal("Unable to finish writing " + path + ".  Is the disk full?", errno);
     data.status_text = "Finished writing output to " + path;
     if (data.helper) data.helper->progress(data.status_text);
 }
@@ -286,9 +290,10 @@ void HYP_Data::start_cont_saving(const std::string& path) {
     // A new file holds no records yet, whatever an earlier file got.
     cont_saved_count = 0;
     cont_saved_bytes = 0;
+    errno = 0;
     write_instrument_header(cont_stream);
     cont_stream.flush();
-    if (!cont_stream) throw failure(cont_write_failed_text);
+    if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
     cont_saved_bytes = written_length(cont_stream);
 }
 
@@ -319,11 +324,12 @@ void HYP_Data::append_cont_saving() {
     // list makes the line writer write all of them.
     std::vector<int> lines;
     for (std::size_t i = cont_saved_count; i < count; ++i) lines.push_back(static_cast<int>(i));
+    errno = 0;
     write_lines(cont_stream, std::move(lines), false, false, false, true, false);
     // Handed to the system on every tick: a crash or a power cut then loses
     // at most the records of one tick.
     cont_stream.flush();
-    if (!cont_stream) throw failure(cont_write_failed_text);
+    if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
     cont_saved_count = count;
     cont_saved_bytes = written_length(cont_stream);
 }

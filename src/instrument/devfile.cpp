@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "instrument/failure.h"
+#include "instrument/record_store.h"
 #include "instrument/number_text.h"
 
 namespace brinmar {
@@ -244,6 +245,9 @@ void devfile::parse(const std::string& path) {
     if (hyp) {
         channel_count = required(scan_int32(read_line(in, lines), 10), layout_text);
         if (channel_count < 1) throw failure(layout_text);
+        // A meter reports its channel count in one byte; more would be
+        // records wider than the record store's blocks.
+        if (static_cast<std::size_t>(channel_count) > max_record_channels) throw failure(layout_text);
     }
 
     const auto bin_count = scan_int32(read_line(in, lines), 10);

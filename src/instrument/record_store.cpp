@@ -1,6 +1,9 @@
 #include "instrument/record_store.h"
 
 #include <cassert>
+#include <string>
+
+#include "instrument/failure.h"
 
 namespace brinmar {
 
@@ -9,10 +12,14 @@ double* record_store::grow(double time, std::size_t channels, decoder_check chec
     // One writer: the count is read once and published when the slot exists.
     const std::size_t n = s.size.load(std::memory_order_relaxed);
     if (n == 0) {
+        // Checked in every build: the count comes from files and streams,
+        // and a record wider than a block would be written past its end.
+        if (channels > max_record_channels)
+            throw failure("A record of " + std::to_string(channels) + " channels is more than the " +
+                          std::to_string(max_record_channels) + " a meter measures.");
+        static_assert(sizeof(double) * (1 + 2 * max_record_channels) <= block_memory_bytes);
         s.channels = channels;
         s.stride = 1 + 2 * channels;
-        // A meter's record has at most 255 channels: a block holds hundreds.
-        assert(sizeof(double) * s.stride <= block_memory_bytes);
         s.block_records = block_memory_bytes / (sizeof(double) * s.stride);
     }
     if (n == s.blocks.size() * s.block_records) s.blocks.push_back(make_memory_block<double>());
@@ -71,7 +78,7 @@ void record_store::keep_blocks_in_place(std::size_t records) {
     storage& s = *s_;
     // The largest record a meter sends (255 channels) sets the most blocks
     // the records may need.
-    const std::size_t per_block = block_memory_bytes / (sizeof(double) * (1 + 2 * 255));
+    const std::size_t per_block = block_memory_bytes / (sizeof(double) * (1 + 2 * max_record_channels));
     s.blocks.reserve(records / per_block + 2);
     s.checks.reserve(records / storage::checks_per_block + 2);
 }

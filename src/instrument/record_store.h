@@ -75,6 +75,11 @@ struct record_ref {
     operator record_view() const { return {time, a, c}; }
 };
 
+// The most channels per tube a record may have: a meter reports its channel
+// count in one byte. It also bounds a record's time, a and c values to what
+// the smallest block (the fuzzers' 4 KB) holds.
+inline constexpr std::size_t max_record_channels = 255;
+
 // Calibrated records in order, stored in blocks of two megabytes: growing
 // never copies what is stored, and no record costs a heap allocation of its
 // own. The records of a store hold the channel count of the first record
@@ -167,7 +172,8 @@ public:
 
     // Adds a record of `channels` channels (those of the store's records) and
     // returns where its values go: the a values, then the c values. The
-    // caller writes all 2 x channels.
+    // caller writes all 2 x channels. The first record of an empty store
+    // throws brinmar::failure when it has more than max_record_channels.
     double* append(double time, std::size_t channels, decoder_check check = {});
     void push_back(const hyp_data& record);
     void push_back(const record_view& record);

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -393,9 +400,118 @@ TEST_F(PostProcessing, SaveWritersFailureReachesTheDefaultReport) {
     ui.save_dialog.answers = {(dir() / "no such folder" / "x.dat").string()};
 
     EXPECT_FALSE(main.run_handler([this] { commands.B_SavePostClick(); }));
-    EXPECT_EQ(ui.failures.reports,
-              (std::vector<std::string>{"Unable to open file for saving.  Is this file opened in another program?"}));
+    // The file and the system's reason (once "Is this file opened in another
+    // program?", which misled when the folder was missing).
+    EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"Unable to write " + (dir() / "no such folder" / "x.dat").string() +
+                                                             ": No such file or directory"}));
     EXPECT_TRUE(boxes.showings.empty());
+}
+
+// The saves of the tab never write over the files the data set was made
+// from, whatever name the dialog gives them: the opened data file itself,
+// another name of it (a hard link), the water calibration, the CTD file.
+TEST_F(PostProcessing, SavesRefuseToReplaceTheFilesTheDataSetCameFrom) {
+    const std::string data_file = hyp_data_file();
+    open_data_file(data_file);
+    ui.open_dialog.answers.push_back(water_calibration_file());
+    commands.B_LoadWaterClick();
+    ASSERT_TRUE(main.data->water_loaded);
+    const std::string water = main.data->water_file;
+    const std::string linked = (dir() / "linked.dat").string();
+    std::filesystem::remove(linked);
+    std::filesystem::create_hard_link(data_file, linked);
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string data_before = bytes(data_file), water_before = bytes(water);
+
+    struct {
+        const char* name;
+        std::function<bool()> save;
+        std::string answer;
+    } cases[] = {
+        {"Save over the data file", [this] { return main.run_handler([this] { commands.B_SavePostClick(); }); }, data_file},
+        {"Save over another name of it", [this] { return main.run_handler([this] { commands.B_SavePostClick(); }); }, linked},
+        {"Save over the water calibration", [this] { return main.run_handler([this] { commands.B_SavePostClick(); }); },
+         water},
+        {"Save As NetCDF over the data file", [this] { return main.run_menu_item("M_SaveNetCDF"); }, data_file},
+        {"Save Particulate over the data file",
+         [this] { return main.run_handler([this] { commands.B_SaveParticulateClick(); }); }, data_file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.failures.reports.clear();
+        ui.save_dialog.answers = {c.answer};
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(ui.failures.reports,
+                  (std::vector<std::string>{c.answer + " is one of the files it would be made from: an output never "
+                                                       "replaces its input."}));
+        EXPECT_EQ(bytes(data_file), data_before);
+        EXPECT_EQ(bytes(water), water_before);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir()))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+}
+
+// A full disk: a 64 KB file system of the test's own (a mount namespace,
+// in a child process so that the mount never reaches the other tests),
+// filled. The save is refused with the system's reason and the earlier file
+// of that name stays whole.
+TEST_F(PostProcessing, SaveToAFullDiskLeavesTheEarlierFileWhole) {
+    open_data_file(hyp_data_file());
+    const std::string full = (dir() / "full").string();
+    std::filesystem::create_directories(full);
+    const std::string target = full + "/processed.dat";
+    const std::string result_file = (dir() / "result.txt").string();
+    const std::string earlier = "an earlier processed file\n";
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ofstream result(result_file);
+        const auto fail = [&result](const std::string& step) {
+            result << "could not " << step << ": " << std::strerror(errno) << '\n';
+            result.close();
+            ::_exit(1);
+        };
+        if (::geteuid() == 0) {
+            if (::unshare(CLONE_NEWNS) != 0) fail("make a mount namespace");
+        } else {
+            const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail("make a user namespace");
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("keep mounts private");
+        if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) fail("mount a tmpfs");
+        std::ofstream(target) << earlier;
+        {
+            std::ofstream filler(full + "/fill", std::ios::binary);
+            const std::string block(4096, '\0');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+            }
+        }
+        ui.save_dialog.answers = {target};
+        const bool saved = main.run_handler([this] { commands.B_SavePostClick(); });
+        std::ifstream in(target);
+        const std::string after((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(full)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        result << "saved " << saved << '\n' << "earlier kept " << (after == earlier) << '\n';
+        for (const std::string& name : names) result << "file " << name << '\n';
+        for (const std::string& report : ui.failures.reports) result << "report " << report << '\n';
+        result.close();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::ifstream in(result_file);
+    const std::string result((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << result;
+    EXPECT_EQ(result, "saved 0\nearlier kept 1\nfile fill\nfile processed.dat\nreport Unable to write " + target +
+                          ": No space left on device\n");
 }
 
 // Save As NetCDF
@@ -458,8 +574,8 @@ TEST_F(PostProcessing, SaveAsNetcdfWithoutRecordsSaysSoAndCancelWritesNothing) {
 
     ui.save_dialog.answers = {(dir() / "no such folder" / "x.nc").string()};
     EXPECT_FALSE(main.run_menu_item("M_SaveNetCDF"));
-    EXPECT_EQ(ui.failures.reports,
-              (std::vector<std::string>{"Unable to open file for saving.  Is this file opened in another program?"}));
+    EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"Unable to write " + (dir() / "no such folder" / "x.nc").string() +
+                                                             ": No such file or directory"}));
 }
 
 // Load CTD Data

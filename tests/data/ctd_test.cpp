@@ -180,6 +180,36 @@ TEST_F(Ctd, BinaryGarbageIsRefusedWithoutHarm) {
     EXPECT_TRUE(ctd.rows.empty());
 }
 
+// One line of numbers as long as a file: refused once it passes 4 MiB
+// (4,194,304 characters), before it is split, with nothing kept. A line of
+// exactly that length is read.
+TEST_F(Ctd, LinesLongerThanAnyCtdFileHasAreRefused) {
+    const std::string refusal = "A line of more than 4194304 characters: this is not a text file Brinmar reads.";
+    struct {
+        const char* name;
+        std::size_t length;
+        bool refused_for_length;
+    } cases[] = {{"4 MiB", std::size_t{4} << 20, false}, {"4 MiB and one", (std::size_t{4} << 20) + 1, true},
+                 {"50 MB", 50'000'000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // "1 2 3 4 5 " repeated, cut at the length.
+        std::string line;
+        line.reserve(c.length + 1);
+        while (line.size() < c.length) line += "1 2 3 4 5 ";
+        line.resize(c.length);
+        CTD_Data ctd;
+        const std::string text =
+            failure_text([&] { ctd.load(write("long.ctd", "0 1 2 3 4\n" + line + "\n"), time_col, temp_col, saln_col, pres_col); });
+        if (c.refused_for_length) {
+            EXPECT_EQ(text, refusal);
+        } else {
+            EXPECT_NE(text, refusal);
+        }
+        EXPECT_TRUE(ctd.rows.empty() || !c.refused_for_length);
+    }
+}
+
 // --- Merging ---------------------------------------------------------------
 
 // Records at the given times, one channel each, with no CTD or onboard rows

@@ -1168,3 +1168,52 @@ TEST_F(FileReader, ReadingReportsThePartOfTheFileRead) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// A continuous-spectrum file of `channels` channels per tube, c at 400 + k
+// nm and a at 400.5 + k nm, with one record whose values are all 0.5.
+std::string hyp_file_of_channels(int channels) {
+    std::string header = hyp_device_header;
+    header.replace(header.find("3\t; number"), 1, std::to_string(channels));
+    std::string lines, titles = "Time(ms)\t", record = "1000\t";
+    for (int k = 0; k < channels; ++k)
+        lines += "C" + std::to_string(400 + k) + "\tA" + std::to_string(400 + k) + ".5\t40\t0.55\t0.35\t\t0.001\t0.002\t\t0.003\t0.004\n";
+    for (int k = 0; k < channels; ++k) titles += "C" + std::to_string(400 + k) + "\t";
+    for (int k = 0; k < channels; ++k) titles += "A" + std::to_string(400 + k) + ".5\t";
+    for (int k = 0; k < 2 * channels; ++k) record += "0.5\t";
+    return "Brinmar Release Candidate 1\n" + header + lines + bin_size_line + titles + "\n" + record + "\n";
+}
+
+// A meter reports its channel count in one byte: 255 channels is the most a
+// file may list, and one more is refused where the file is read, in every
+// build, before a record wider than the store's blocks is kept.
+TEST_F(FileReader, ChannelCountsAboveWhatAMeterSendsAreRefused) {
+    struct {
+        int channels;
+        const char* failure;  // empty: read
+    } cases[] = {
+        {255, ""},
+        {256, "The file lists 256 wavelengths; a meter measures at most 255."},
+        {4000, "The file lists 4000 wavelengths; a meter measures at most 255."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels");
+        reports r;
+        auto d = reporting_data_set(r);
+        const std::string file = write("wide.dat", hyp_file_of_channels(c.channels));
+        if (*c.failure == '\0') {
+            d->load_file(file, false);
+            ASSERT_EQ(d->records.size(), 1u);
+            EXPECT_EQ(d->records[0].a.size(), 255u);
+            EXPECT_EQ(d->records[0].c[254], 0.5);
+        } else {
+            EXPECT_EQ(failure_text([&] { d->load_file(file, false); }), c.failure);
+            EXPECT_TRUE(d->records.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brinmar

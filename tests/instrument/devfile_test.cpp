@@ -539,6 +539,7 @@ TEST_F(DevfileFailure, EachRefusalHasItsText) {
         {"channel count 0", with_line(hyp, 7, "0"), hyp_error_text},
         {"channel count negative", with_line(hyp, 7, "-3"), hyp_error_text},
         {"channel count unreadable", with_line(hyp, 7, "many"), hyp_error_text},
+
         {"more channels counted than written", with_line(hyp, 7, "4"), hyp_error_text},
         {"channel without C", with_line(hyp, 10, "X400\tA400.5\t1\t0.1\t0.2\t1\t2\t3\t4"), hyp_error_text},
         {"channel with lower-case c", with_line(hyp, 10, "c400\tA400.5\t1\t0.1\t0.2\t1\t2\t3\t4"), hyp_error_text},
@@ -571,6 +572,29 @@ TEST_F(DevfileFailure, EachRefusalHasItsText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failure_text(write("case.dev", joined(c.lines))), c.text);
+    }
+}
+
+// A meter reports its channel count in one byte: 255 channel lines are read,
+// 256 are refused although every line is whole.
+TEST_F(DevfileFailure, MoreChannelsThanAMeterSendsAreRefused) {
+    for (const int count : {255, 256}) {
+        SCOPED_TRACE(std::to_string(count) + " channels");
+        std::vector<std::string> lines = hyp_lines();
+        lines[7] = std::to_string(count);
+        lines.erase(lines.begin() + 10, lines.begin() + 13);
+        for (int k = count - 1; k >= 0; --k)
+            lines.insert(lines.begin() + 10, "C" + std::to_string(400 + k) + "\tA" + std::to_string(400 + k) +
+                                                 ".5\t1\t0.1\t0.2\t\t1\t2\t\t3\t4");
+        const std::string path = write("wide.dev", joined(lines));
+        if (count == 255) {
+            devfile dev;
+            dev.parse(path);
+            EXPECT_EQ(dev.a_wl.size(), 255u);
+            EXPECT_EQ(dev.c_wl.back(), 654.0);
+        } else {
+            EXPECT_EQ(failure_text(path), hyp_error_text);
+        }
     }
 }
 

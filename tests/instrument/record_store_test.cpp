@@ -1,4 +1,5 @@
 #include "instrument/record_store.h"
+#include "instrument/failure.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,29 @@ hyp_data numbered(std::size_t i, std::size_t channels) {
         r.c.push_back(-static_cast<double>(i) - 0.001 * static_cast<double>(k));
     }
     return r;
+}
+
+// A meter sends at most 255 channels per tube; a wider first record is
+// refused in every build, before anything is written past a block.
+TEST(RecordStore, RecordsWiderThanAMeterSendsAreRefused) {
+    record_store widest;
+    widest.push_back(numbered(1, 255));
+    widest.push_back(numbered(2, 255));
+    EXPECT_EQ(widest[1].c[254], numbered(2, 255).c[254]);
+
+    for (const std::size_t channels : {std::size_t{256}, std::size_t{140000}}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        record_store store;
+        std::string text;
+        try {
+            store.push_back(numbered(0, channels));
+        } catch (const failure& f) {
+            text = f.what();
+        }
+        EXPECT_EQ(text, "A record of " + std::to_string(channels) + " channels is more than the 255 a meter measures.");
+        EXPECT_TRUE(store.empty());
+        EXPECT_THROW(store.append(0.0, channels), failure);
+    }
 }
 
 // Enough records to fill several 2 MB blocks: every record reads back as it

@@ -29,12 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 const std::string examples = BRINMAR_EXAMPLES_DIR;
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_text;
 
 struct run_result {
     int status;
@@ -157,7 +152,7 @@ TEST(ProcessBinary, ResidualLagRottgersAndBinningWriteWhatTheLibraryWrites) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = run(dir, "process '" + dir.path("cast1.dat") + "' -o '" + dir.path("out.dat") + "' --ctd '" +
+        const auto r = run(dir, "process -f '" + dir.path("cast1.dat") + "' -o '" + dir.path("out.dat") + "' --ctd '" +
                                     examples + "/ctd_example.txt'" + c.arguments);
         ASSERT_EQ(r.status, 0) << r.err;
         HYP_Data d;
@@ -219,7 +214,7 @@ TEST(ProcessBinary, ManyInputsGoIntoAFolderAndNineChannelDataWork) {
                   .status,
               0);
     const auto r = run(dir, "process '" + dir.path("decoded/a.dat") + "' '" + dir.path("decoded/b.dat") + "' -o '" +
-                                dir.path("processed") + "' --temperature-correction --temperature 12 --scattering baseline");
+                                dir.path("processed/") + "' --temperature-correction --temperature 12 --scattering baseline");
     ASSERT_EQ(r.status, 0) << r.err;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir.path("processed"))) {
@@ -265,7 +260,7 @@ TEST(ProcessBinary, ALongFileIsWrittenAsWhenReadWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = run(dir, "process '" + dir.path("long.dat") + "' -o '" + dir.path("streamed.dat") + "' " + c.options);
+        const auto r = run(dir, "process -f '" + dir.path("long.dat") + "' -o '" + dir.path("streamed.dat") + "' " + c.options);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir.path("long.dat") + ": 9000 records -> " + dir.path("streamed.dat") + "\n");
 
@@ -296,23 +291,19 @@ TEST(ProcessBinary, ALongFileIsWrittenAsWhenReadWhole) {
 
     // What was at the output path stays whole, and nothing is left beside it.
     std::ofstream(dir.path("kept.dat"), std::ios::binary) << "an earlier result\n";
-    const auto kept = run(dir, "process '" + dir.path("refused.dat") + "' -o '" + dir.path("kept.dat") + "'");
+    const auto kept = run(dir, "process -f '" + dir.path("refused.dat") + "' -o '" + dir.path("kept.dat") + "'");
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(read_text(dir.path("kept.dat")), "an earlier result\n");
     for (const auto& entry : fs::directory_iterator(dir.path("")))
         EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
 
-    // An output naming its own input: read to the end before it is replaced
-    // (the last case above wrote the same, without corrections, naming its
-    // source in the header).
+    // An output naming its own input is refused, --overwrite or not, and the
+    // input stays as it was.
     fs::copy_file(dir.path("long.dat"), dir.path("self.dat"));
-    const auto self = run(dir, "process '" + dir.path("self.dat") + "' -o '" + dir.path("self.dat") + "'");
-    ASSERT_EQ(self.status, 0) << self.err;
-    std::string expected = read_text(dir.path("streamed.dat"));
-    const std::size_t source = expected.find(dir.path("long.dat"));
-    ASSERT_NE(source, std::string::npos);
-    expected.replace(source, dir.path("long.dat").size(), dir.path("self.dat"));
-    EXPECT_EQ(read_text(dir.path("self.dat")), expected);
+    const auto self = run(dir, "process -f '" + dir.path("self.dat") + "' -o '" + dir.path("self.dat") + "'");
+    EXPECT_EQ(self.status, 1);
+    EXPECT_NE(self.err.find("self.dat is one of the files it would be made from"), std::string::npos) << self.err;
+    EXPECT_EQ(read_text(dir.path("self.dat")), read_text(dir.path("long.dat")));
 }
 
 TEST(ProcessBinary, FailuresNameTheFileAndTheReason) {
@@ -328,9 +319,9 @@ TEST(ProcessBinary, FailuresNameTheFileAndTheReason) {
          "decode --dev '" + examples + "/hyp_example.dev' '" + dir.path("flt.bin") + "'",
          "flt.bin: Unable to read binary file.  Do you have the right devfile specified?"},
         {"continuous-spectrum capture with a nine-channel device file",
-         "decode --dev '" + examples + "/flt_example.dev' '" + dir.path("cast.bin") + "'",
+         "decode -f --dev '" + examples + "/flt_example.dev' '" + dir.path("cast.bin") + "'",
          "cast.bin: Pack record length not correct"},
-        {"missing data file", "process '" + dir.path("absent.dat") + "'", "absent.dat: Unable to open file."},
+        {"missing data file", "process '" + dir.path("absent.dat") + "'", "absent.dat: No such file or directory"},
         {"a device file as data", "process '" + examples + "/hyp_example.dev'",
          "File does not appear to be an HYP or FLT file."},
         {"a CTD file as data", "water '" + examples + "/ctd_example.txt' --lines 1-5 -o '" + dir.path("w.wcf") + "'",
@@ -511,7 +502,7 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
     }
 
     // --start-time wins over the name; its zone is its own.
-    ASSERT_EQ(run(dir, to_nc + " --start-time 2010-03-18T12:00:00+02:00").status, 0);
+    ASSERT_EQ(run(dir, to_nc + " -f --start-time 2010-03-18T12:00:00+02:00").status, 0);
     EXPECT_EQ(testing::netcdf_file(dir.path("out.nc")).text("time", "units"), "milliseconds since 2010-03-18 10:00:00");
 
     // A start time that is none is refused before anything is written.
@@ -522,8 +513,10 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
         << refused.err;
     EXPECT_FALSE(fs::exists(dir.path("out.nc")));
 
-    // Several inputs: the Save command's names with .nc.
-    const auto many = run(dir, "process --format netcdf '" + data + "' '" + data + "' -o '" + dir.path("nc") + "'");
+    // Several inputs: the Save command's names with .nc, in the folder.
+    fs::copy_file(data, dir.path("second.dat"));
+    const auto many =
+        run(dir, "process --format netcdf '" + data + "' '" + dir.path("second.dat") + "' -o '" + dir.path("nc/") + "'");
     ASSERT_EQ(many.status, 0) << many.err;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir.path("nc"))) {
@@ -531,7 +524,12 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
         EXPECT_EQ(entry.path().extension(), ".nc");
         EXPECT_NE(entry.path().filename().string().find("_corrected_"), std::string::npos);
     }
-    EXPECT_EQ(files, 1);  // the same input twice gives the same name
+    EXPECT_EQ(files, 2);
+    // The same input twice would give one name twice: refused before
+    // anything is written.
+    const auto twice = run(dir, "process --format netcdf '" + data + "' '" + data + "' -o '" + dir.path("nc2/") + "'");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_FALSE(fs::exists(dir.path("nc2")));
 }
 
 // What a user sees of a processed file with ncdump -h: the CF attributes.

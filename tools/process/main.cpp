@@ -8,15 +8,19 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "data/data_set.h"
+#include "data/output_file.h"
 #include "data/netcdf/acquisition_start.h"
 #include "data/raw_capture_import.h"
 #include "instrument/failure.h"
+#include "output_names.h"
 #include "process_options.h"
 #include "stderr_helper.h"
 
@@ -31,8 +35,13 @@ class progress_bar {
 public:
     progress_bar(std::string label, std::size_t total)
         : label_(std::move(label)), shown_(total > 8'000'000 && ::isatty(STDERR_FILENO)) {}
-    ~progress_bar() {
+    ~progress_bar() { finish(); }
+    bool shown() const { return shown_; }
+    // Takes the bar off its line, so that what is printed next starts a
+    // line of its own.
+    void finish() {
         if (shown_ && drawn_) std::cerr << "\r\033[K" << std::flush;
+        drawn_ = false;
     }
     void update(std::size_t done, std::size_t total) {
         if (!shown_ || total == 0) return;
@@ -66,38 +75,76 @@ std::string time_stamp() {
     return text;
 }
 
-// The name the Save command proposes: the data file without its last four
-// characters (its extension), then "_corrected_" and the time.
-std::string proposed_processed_name(const std::string& data_file, const std::string& stamp, const std::string& ext) {
-    const std::string stem = data_file.size() >= 4 ? data_file.substr(0, data_file.size() - 4) : std::string();
-    return stem + "_corrected_" + stamp + ext;
+// What every subcommand's outputs obey: the files a run reads are never
+// written over, and an existing output only with --overwrite.
+struct output_policy {
+    bool overwrite = false;
+    std::vector<std::string> other_inputs;  // device file, CTD file, water file, valve schedule
+};
+
+output_rules rules_for(const output_policy& policy, const std::vector<std::string>& inputs, bool text) {
+    output_rules rules;
+    rules.overwrite = policy.overwrite;
+    rules.stream_to_special = text;
+    for (const auto* list : {&inputs, &policy.other_inputs})
+        for (const std::string& input : *list)
+            if (const auto identity = identity_of(input)) rules.inputs.push_back(*identity);
+    return rules;
 }
 
+void write_to(const std::string& output, const output_rules& rules, const std::function<void(const std::string&)>& writer) {
+    if (output == standard_output_name) {
+        std::cout.flush();
+        writer("/dev/stdout");
+        return;
+    }
+    write_output(output, rules, writer);
+}
+
+// The line that says what became of an input: on standard output, unless
+// the output itself goes there.
+std::ostream& summary(const std::string& output) { return output == standard_output_name ? std::cerr : std::cout; }
+
 int run_decode(const std::string& device_file, const std::vector<std::string>& captures, const std::string& out_dir,
-               const std::string& format, const std::string& start_time, bool verbose) {
+               const std::string& format, const std::string& start_time, bool verbose, const output_policy& policy) {
     const bool netcdf = format == "netcdf";
     // Refused once, before any file is read.
     if (netcdf && !start_time.empty()) parse_start_time(start_time);
+    const std::vector<std::string> outputs =
+        plan_outputs(captures, {out_dir, true, !netcdf, [netcdf](const fs::path& in) {
+                                    return stem_name(in, netcdf ? ".nc" : ".dat");
+                                }});
+    output_policy with_dev = policy;
+    with_dev.other_inputs.push_back(device_file);
+    const output_rules rules = rules_for(with_dev, captures, !netcdf);
     int failures = 0;
-    if (!out_dir.empty()) fs::create_directories(out_dir);
-    for (const std::string& capture : captures) {
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+        const std::string& capture = captures[i];
+        const std::string& out = outputs[i];
         try {
-            HYP_Data data(std::make_unique<stderr_helper>(verbose));
-            progress_bar bar(fs::path(capture).filename().string(), fs::exists(capture) ? fs::file_size(capture) : 0);
-            fs::path out = fs::path(capture).replace_extension(netcdf ? ".nc" : ".dat");
-            if (!out_dir.empty()) out = fs::path(out_dir) / out.filename();
+            check_readable(capture);
+            std::error_code ignored;
+            const std::uintmax_t size = fs::file_size(capture, ignored);
+            progress_bar bar(fs::path(capture).filename().string(), size == static_cast<std::uintmax_t>(-1) ? 0 : size);
+            HYP_Data data(std::make_unique<stderr_helper>(verbose, !bar.shown()));
             const auto show = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
-            if (netcdf) {
-                const auto reader = import_raw_capture(device_file, capture, data, show);
-                write_netcdf_file(data, out.string(), false, start_time, device_file, capture);
-                std::cout << capture << ": " << data.records.size() << " records, " << reader->lost_count
-                          << " lost -> " << out.string() << '\n';
-            } else {
-                // Streamed: a day's capture needs no more memory than a minute's.
-                const streamed_capture decoded = decode_raw_capture_to_text(device_file, capture, out.string(), data, show);
-                std::cout << capture << ": " << decoded.records << " records, " << decoded.reader->lost_count
-                          << " lost -> " << out.string() << '\n';
-            }
+            std::size_t records = 0;
+            std::int32_t lost = 0;
+            write_to(out, rules, [&](const std::string& path) {
+                if (netcdf) {
+                    const auto reader = import_raw_capture(device_file, capture, data, show);
+                    write_netcdf_file(data, path, false, start_time, device_file, capture);
+                    records = data.records.size();
+                    lost = reader->lost_count;
+                } else {
+                    // Streamed: a day's capture needs no more memory than a minute's.
+                    const streamed_capture decoded = decode_raw_capture_to_text(device_file, capture, path, data, show);
+                    records = decoded.records;
+                    lost = decoded.reader->lost_count;
+                }
+            });
+            bar.finish();
+            summary(out) << capture << ": " << records << " records, " << lost << " lost -> " << out << '\n';
         } catch (const failure& f) {
             failures += report(capture, f.what());
         }
@@ -105,32 +152,42 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
     return failures ? 1 : 0;
 }
 
-int run_process(const process_options& options, bool verbose) {
+int run_process(const process_options& options, bool verbose, const output_policy& policy) {
     const std::string stamp = time_stamp();
     const bool netcdf = options.format == "netcdf";
     if (netcdf && !options.start_time.empty()) parse_start_time(options.start_time);
-    const bool into_folder = options.inputs.size() > 1;
-    if (into_folder && !options.output.empty()) fs::create_directories(options.output);
+    const std::vector<std::string> outputs =
+        plan_outputs(options.inputs, {options.output, false, !netcdf, [&](const fs::path& in) {
+                                          return stem_name(in, "_corrected_" + stamp + (netcdf ? ".nc" : ".dat"));
+                                      }});
+    output_policy with_files = policy;
+    for (const std::string* file : {&options.ctd_file, &options.water_file})
+        if (!file->empty()) with_files.other_inputs.push_back(*file);
+    const output_rules rules = rules_for(with_files, options.inputs, !netcdf);
     int failures = 0;
-    for (const std::string& input : options.inputs) {
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string& input = options.inputs[i];
+        const std::string& out = outputs[i];
         try {
+            check_readable(input);
             HYP_Data data(std::make_unique<stderr_helper>(verbose));
-            std::string out = proposed_processed_name(input, stamp, netcdf ? ".nc" : ".dat");
-            if (!options.output.empty())
-                out = into_folder ? (fs::path(options.output) / fs::path(out).filename()).string() : options.output;
             if (can_stream(options)) {
-                const std::size_t records = process_streamed(options, input, data, out);
-                std::cout << input << ": " << records << " records -> " << out << '\n';
+                std::size_t records = 0;
+                write_to(out, rules, [&](const std::string& path) { records = process_streamed(options, input, data, path); });
+                summary(out) << input << ": " << records << " records -> " << out << '\n';
                 continue;
             }
-            const std::optional<lag_estimate> lag = apply_process_options(options, input, data);
-            if (netcdf)
-                write_netcdf_file(data, out, true, options.start_time);
-            else
-                write_corrected(data, out);
-            std::cout << input << ": " << data.records.size() << " records -> " << out;
-            if (lag) std::cout << " (" << lag_report(*lag) << ')';
-            std::cout << '\n';
+            std::optional<lag_estimate> lag;
+            write_to(out, rules, [&](const std::string& path) {
+                lag = apply_process_options(options, input, data);
+                if (netcdf)
+                    write_netcdf_file(data, path, true, options.start_time);
+                else
+                    write_corrected(data, path);
+            });
+            summary(out) << input << ": " << data.records.size() << " records -> " << out;
+            if (lag) summary(out) << " (" << lag_report(*lag) << ')';
+            summary(out) << '\n';
         } catch (const failure& f) {
             failures += report(input, f.what());
         }
@@ -138,19 +195,69 @@ int run_process(const process_options& options, bool verbose) {
     return failures ? 1 : 0;
 }
 
+int run_particulate(const particulate_options& options, bool verbose, const output_policy& policy) {
+    const std::vector<std::string> outputs = plan_outputs(
+        options.inputs, {options.output, false, true, [](const fs::path& in) { return stem_name(in, "_particulate.dat"); }});
+    output_policy with_schedule = policy;
+    if (!options.schedule.empty()) with_schedule.other_inputs.push_back(options.schedule);
+    const output_rules rules = rules_for(with_schedule, options.inputs, true);
+    int failures = 0;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string& input = options.inputs[i];
+        try {
+            check_readable(input);
+            HYP_Data data(std::make_unique<stderr_helper>(verbose));
+            std::size_t periods = 0;
+            write_to(outputs[i], rules, [&](const std::string& path) { periods = write_particulate(options, input, data, path); });
+            summary(outputs[i]) << input << ": " << periods << " filtered periods -> " << outputs[i] << '\n';
+        } catch (const failure& f) {
+            failures += report(input, f.what());
+        }
+    }
+    return failures ? 1 : 0;
+}
+
+int run_calibration(const calibration_options& options, bool water, bool verbose, const output_policy& policy) {
+    const std::vector<std::string> inputs{options.input};
+    const std::vector<std::string> outputs = plan_outputs(
+        inputs, {options.output, false, true, [water](const fs::path& in) { return stem_name(in, water ? ".wcf" : ".dev"); }});
+    try {
+        check_readable(options.input);
+        HYP_Data data(std::make_unique<stderr_helper>(verbose));
+        write_to(outputs[0], rules_for(policy, inputs, true), [&](const std::string& path) {
+            load_calibration_input(options, data);
+            write_calibration(options, water, data, path);
+        });
+    } catch (const failure& f) {
+        return report(options.input, f.what());
+    }
+    summary(outputs[0]) << options.input << ": records " << options.lines << " -> " << outputs[0] << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    remove_partial_outputs_on_interrupt();
     CLI::App app{
         "brinmar-process: Brinmar's post-processing without a window.\n"
         "Decodes raw captures, corrects data files (temperature, salinity, water\n"
         "blank, scattering, CTD merge) and makes water calibrations and device\n"
         "files from clean-water records. Many files can be given in one call.\n"
-        "Errors name the file and go to standard error; the exit status is 1\n"
-        "when any file failed."};
+        "Every output is written under a temporary name beside it and renamed\n"
+        "when complete; no output replaces one of the files it is made from, and\n"
+        "an existing output is kept unless --overwrite is given. Errors name the\n"
+        "file and the system's reason, go to standard error, and the other files\n"
+        "are still done."};
+    app.footer(tools::exit_status_text(true));
+    tools::add_version_flag(app, "brinmar-process");
     app.require_subcommand(1);
+    // -v and -f are read after the subcommand too.
+    app.fallthrough();
     bool verbose = false;
     app.add_flag("-v,--verbose", verbose, "Also show notices such as skipped data lines");
+    output_policy policy;
+    app.add_flag("-f,--overwrite", policy.overwrite, "Replace outputs that exist already (never an input)");
 
     auto* decode = app.add_subcommand("decode", "Decode raw captures (.bin) into instrument text files (.dat)");
     std::string dev;
@@ -158,7 +265,9 @@ int main(int argc, char** argv) {
     std::string decode_out;
     decode->add_option("--dev", dev, "The meter's device file (.dev)")->required()->check(CLI::ExistingFile);
     decode->add_option("captures", captures, "Raw capture files")->required();
-    decode->add_option("-o,--out", decode_out, "Folder for the .dat (.nc) files (default: beside each capture)");
+    decode->add_option("-o,--out", decode_out,
+                       "Folder for the .dat (.nc) files, made when missing (default: beside each capture);\n"
+                       "- writes the text of one capture to standard output");
     std::string decode_format = "text";
     std::string decode_start;
     add_output_format_options(*decode, decode_format, decode_start);
@@ -181,18 +290,20 @@ int main(int argc, char** argv) {
     particulate_options particulate_opts;
     add_particulate_options(*particulate, particulate_opts);
 
-    CLI11_PARSE(app, argc, argv);
+    for (CLI::App* command : {decode, process, water, devfile_cmd, particulate})
+        command->footer(command->get_footer() + tools::exit_status_text(true));
+
+    if (const auto status = tools::parse_command_line(app, argc, argv)) return *status;
 
     try {
-        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_start, verbose);
-        if (*process) return run_process(options, verbose);
-        if (*particulate) {
-            static bool verbose_notices = false;
-            verbose_notices = verbose;
-            return run_particulate(particulate_opts, [] { return std::unique_ptr<GenHelper>(std::make_unique<stderr_helper>(verbose_notices)); });
-        }
-        if (*water) return run_calibration(water_options, true, std::make_unique<stderr_helper>(verbose));
-        return run_calibration(devfile_options, false, std::make_unique<stderr_helper>(verbose));
+        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_start, verbose, policy);
+        if (*process) return run_process(options, verbose, policy);
+        if (*particulate) return run_particulate(particulate_opts, verbose, policy);
+        if (*water) return run_calibration(water_options, true, verbose, policy);
+        return run_calibration(devfile_options, false, verbose, policy);
+    } catch (const usage_error& e) {
+        std::cerr << "brinmar-process: " << e.what() << '\n';
+        return tools::exit_usage;
     } catch (const failure& f) {
         return report("brinmar-process", f.what());
     } catch (const std::exception& e) {

@@ -26,8 +26,9 @@ namespace brinmar {
 void add_process_options(CLI::App& command, process_options& o) {
     command.add_option("inputs", o.inputs, "Data files: instrument text files of either meter")->required();
     command.add_option("-o,--out", o.output,
-                       "Output file (one input) or folder (several inputs); default: the name the Save\n"
-                       "command proposes, <data file without extension>_corrected_<YYYYMMDDhhmmss>.dat");
+                       "Output file (one input), or folder: an existing one or a name ending in /, made when\n"
+                       "missing, needed for several inputs; - writes the text to standard output. Default:\n"
+                       "beside each input, <input's name without extension>_corrected_<YYYYMMDDhhmmss>.dat");
     auto* ctd = command.add_option("--ctd", o.ctd_file, "CTD text file, merged onto the records by nearest time")
                     ->check(CLI::ExistingFile);
     command.add_option("--ctd-columns", o.ctd_columns, "Field numbers (from 1) of TIME,PRES,TEMP,SALN in the CTD file")
@@ -43,13 +44,19 @@ void add_process_options(CLI::App& command, process_options& o) {
                             ->capture_default_str();
     command.add_option("--temperature-source", o.temperature_source, "Take the temperature from: constant, ctd, onboard")
         ->check(CLI::IsMember({"constant", "ctd", "onboard"}))
-        ->excludes(temperature)
         ->capture_default_str();
     auto* salinity = command.add_option("--salinity", o.salinity, "Constant salinity, psu")->capture_default_str();
     command.add_option("--salinity-source", o.salinity_source, "Take the salinity from: constant, ctd")
         ->check(CLI::IsMember({"constant", "ctd"}))
-        ->excludes(salinity)
         ->capture_default_str();
+    // A constant given with another source would be ignored without a word;
+    // given with the constant source it is what was meant.
+    command.parse_complete_callback([&o, temperature, salinity] {
+        if (temperature->count() > 0 && o.temperature_source != "constant")
+            throw CLI::ValidationError("--temperature", "a constant temperature needs --temperature-source constant");
+        if (salinity->count() > 0 && o.salinity_source != "constant")
+            throw CLI::ValidationError("--salinity", "a constant salinity needs --salinity-source constant");
+    });
     command.add_option("--scattering", o.scattering,
                        "Scattering correction of a: baseline, proportional, percentage (14 % of b), or\n"
                        "rottgers (Rottgers, McKee & Utschig 2013: absorption at the reference estimated as\n"
@@ -194,43 +201,15 @@ bool can_stream(const process_options& o) {
     return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto";
 }
 
-namespace {
-
-// A name beside `target` that no file holds yet.
-std::filesystem::path unused_name_beside(const std::filesystem::path& target) {
-    for (int n = 0;; ++n) {
-        std::filesystem::path name = target;
-        name += n == 0 ? std::string(".partial") : ".partial" + std::to_string(n);
-        std::error_code ignored;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ignored))) return name;
-    }
-}
-
-}  // namespace
-
 std::size_t process_streamed(const process_options& o, const std::string& input, HYP_Data& data,
                              const std::string& path) {
-    // Written beside the target and put in its place only when whole: a
-    // refusal part way leaves what was at `path` as it was, as a whole load
-    // refuses before writing, and an output naming its own input is read to
-    // the end before it is replaced.
-    std::error_code error;
-    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error) target = path;
-    if (std::filesystem::exists(target, error)) {
-        // A file that could not be written over is refused as before.
-        std::ofstream probe(target, std::ios::out | std::ios::app);
-        if (!probe.is_open()) throw failure(text_file::open_failed_text);
-    }
-    const std::filesystem::path partial = unused_name_beside(target);
-
     std::ofstream out;
     bool started = false;
     std::size_t records = 0;
     const auto write_batch = [&] {
         if (!started) {
             apply_to_loaded(o, data);
-            data.start_processed(out, partial.string(), true);
+            data.start_processed(out, path, true);
             started = true;
         } else {
             // What apply_to_loaded does per record, for each further batch.
@@ -240,18 +219,9 @@ std::size_t process_streamed(const process_options& o, const std::string& input,
         data.append_processed(out, true);
         records += data.records.size();
     };
-    try {
-        // A few thousand records at a time: the file grows, memory does not.
-        data.load_file_in_batches(input, 4096, write_batch);
-        text_file::finish_saving(out, path, data);
-        std::filesystem::rename(partial, target, error);
-        if (error) throw failure(text_file::open_failed_text);
-    } catch (...) {
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        throw;
-    }
+    // A few thousand records at a time: the file grows, memory does not.
+    data.load_file_in_batches(input, 4096, write_batch);
+    text_file::finish_saving(out, path, data);
     return records;
 }
 
@@ -336,7 +306,9 @@ std::vector<int> parse_line_range(const std::string& text, std::size_t count) {
 void add_particulate_options(CLI::App& command, particulate_options& o) {
     command.add_option("inputs", o.inputs, "Data files of a flow-through system with filtered periods")->required();
     command.add_option("-o,--out", o.output,
-                       "Output file (one input) or folder (several); default: <input without extension>_particulate.dat");
+                       "Output file (one input), or folder: an existing one or a name ending in /, needed for\n"
+                       "several inputs; - writes to standard output. Default: beside each input,\n"
+                       "<input's name without extension>_particulate.dat");
     command.add_option("--schedule", o.schedule,
                        "Valve schedule: one filtered period a line, start and end in the records' milliseconds;\n"
                        "without it the periods are found from the step in c")
@@ -351,52 +323,35 @@ void add_particulate_options(CLI::App& command, particulate_options& o) {
     command.footer("Example: brinmar-process particulate underway.dat --schedule valve.txt -o underway_p.dat\n");
 }
 
-int run_particulate(const particulate_options& o, std::unique_ptr<GenHelper> (*make_helper)()) {
-    int failures = 0;
-    const bool into_folder = o.inputs.size() > 1;
-    for (const std::string& input : o.inputs) {
-        try {
-            HYP_Data data(make_helper());
-            data.load_file(input, false);
-            std::vector<filtered_period> periods;
-            if (!o.schedule.empty()) {
-                data.valve_schedule = read_valve_schedule(o.schedule);
-                data.switching_by_schedule = true;
-                periods = data.switching_periods();
-            } else {
-                periods = data.filtered_periods(o.channel_nm, o.min_step, o.min_duration_s * 1000.0);
-            }
-            std::string out = input.size() >= 4 ? input.substr(0, input.size() - 4) + "_particulate.dat" : input + "_particulate.dat";
-            if (!o.output.empty()) {
-                if (into_folder) {
-                    std::filesystem::create_directories(o.output);
-                    out = (std::filesystem::path(o.output) / std::filesystem::path(out).filename()).string();
-                } else {
-                    out = o.output;
-                }
-            }
-            switching_settings settings;
-            settings.trim = o.trim;
-            data.write_particulate(out, periods, settings);
-            std::cout << input << ": " << periods.size() << " filtered periods -> " << out << '\n';
-        } catch (const failure& f) {
-            std::string text = f.what();
-            while (!text.empty() && text.back() == '\n') text.pop_back();
-            std::cerr << "brinmar-process: " << input << ": " << text << '\n';
-            ++failures;
-        }
+std::size_t write_particulate(const particulate_options& o, const std::string& input, HYP_Data& data,
+                              const std::string& path) {
+    data.load_file(input, false);
+    std::vector<filtered_period> periods;
+    if (!o.schedule.empty()) {
+        data.valve_schedule = read_valve_schedule(o.schedule);
+        data.switching_by_schedule = true;
+        periods = data.switching_periods();
+    } else {
+        periods = data.filtered_periods(o.channel_nm, o.min_step, o.min_duration_s * 1000.0);
     }
-    return failures ? 1 : 0;
+    switching_settings settings;
+    settings.trim = o.trim;
+    data.write_particulate(path, periods, settings);
+    return periods.size();
 }
 
 void add_calibration_options(CLI::App& command, calibration_options& o, bool water) {
-    command.add_option("input", o.input, "Data file holding the clean-water records")->required()->check(CLI::ExistingFile);
+    command.add_option("input", o.input, "Data file holding the clean-water records")->required();
     command.add_option("--lines", o.lines,
                        "Records to average, numbered as the Selected Data window labels them (from 0): N is the\n"
                        "record of \"Line N\", F-E the records F to E - 1 of \"Lines F - E\"; several, joined\n"
                        "by commas, count each record once (e.g. 120-180 or 12,120-180)")
         ->required();
-    command.add_option("-o,--out", o.output, water ? "Water calibration file to write (.wcf)" : "Device file to write (.dev)")
+    command.add_option("-o,--out", o.output,
+                       water ? "Water calibration file to write (.wcf), or a folder (existing, or ending in /) for\n"
+                               "<input's name without extension>.wcf; - writes to standard output"
+                             : "Device file to write (.dev), or a folder (existing, or ending in /) for\n"
+                               "<input's name without extension>.dev; - writes to standard output")
         ->required();
     if (water) {
         command.add_option("--water-temperature", o.water_temperature,
@@ -407,28 +362,21 @@ void add_calibration_options(CLI::App& command, calibration_options& o, bool wat
     }
 }
 
-int run_calibration(const calibration_options& o, bool water, std::unique_ptr<GenHelper> helper) {
-    HYP_Data data(std::move(helper));
-    try {
-        data.load_file(o.input, false);
-        data.temp_source = data.saln_source = 1;
-        data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
-        const std::vector<int> lines = parse_line_range(o.lines, data.records.size());
-        if (water) {
-            const double temperature = o.water_temperature.value_or(data.factory_temp);
-            data.const_temp = temperature;
-            data.write_water_file(o.output, lines, temperature);
-        } else {
-            data.write_device_file(o.output, lines);
-        }
-    } catch (const failure& f) {
-        std::string text = f.what();
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        std::cerr << "brinmar-process: " << o.input << ": " << text << '\n';
-        return 1;
+void load_calibration_input(const calibration_options& o, HYP_Data& data) {
+    data.load_file(o.input, false);
+    data.temp_source = data.saln_source = 1;
+    data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
+}
+
+void write_calibration(const calibration_options& o, bool water, HYP_Data& data, const std::string& path) {
+    const std::vector<int> lines = parse_line_range(o.lines, data.records.size());
+    if (water) {
+        const double temperature = o.water_temperature.value_or(data.factory_temp);
+        data.const_temp = temperature;
+        data.write_water_file(path, lines, temperature);
+    } else {
+        data.write_device_file(path, lines);
     }
-    std::cout << o.input << ": records " << o.lines << " -> " << o.output << '\n';
-    return 0;
 }
 
 }  // namespace brinmar

@@ -17,7 +17,7 @@ namespace brinmar {
 // post-processing tab, as options.
 struct process_options {
     std::vector<std::string> inputs;
-    std::string output;  // a file for one input, a folder for several; empty: the Save command's name
+    std::string output;  // a file for one input, a folder for several; empty: beside each input
     std::string ctd_file;
     std::vector<int> ctd_columns{1, 2, 3, 5};  // time, pressure, temperature, salinity (1-based fields)
     std::string water_file;
@@ -66,8 +66,8 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& options, HYP_
 bool can_stream(const process_options& options);
 // apply_process_options then write_corrected, a few thousand records at a
 // time, so that memory does not grow with the file; writes the same bytes.
-// Returns how many records were written. A refused input leaves what was at
-// `path`.
+// Returns how many records were written. A refused input leaves part of a
+// file at `path`: the caller writes a temporary file.
 std::size_t process_streamed(const process_options& options, const std::string& input, HYP_Data& data,
                              const std::string& path);
 
@@ -90,12 +90,15 @@ struct calibration_options {
     std::string output;
 };
 void add_calibration_options(CLI::App& command, calibration_options& options, bool water);
-int run_calibration(const calibration_options& options, bool water, std::unique_ptr<GenHelper> helper);
+// Loads the input with every correction off, as the window holds it.
+void load_calibration_input(const calibration_options& options, HYP_Data& data);
+// The water calibration (water) or device file of the --lines records at `path`.
+void write_calibration(const calibration_options& options, bool water, HYP_Data& data, const std::string& path);
 
 // `particulate`: particulate and dissolved parts by filtered switching.
 struct particulate_options {
     std::vector<std::string> inputs;
-    std::string output;    // a file for one input, a folder for several; empty: <input>_particulate.dat
+    std::string output;    // a file for one input, a folder for several; empty: <input's stem>_particulate.dat
     std::string schedule;  // valve schedule: lines "start end" in the records' milliseconds
     double channel_nm = 660.0;
     double min_step = 0.05;        // 1/m
@@ -103,7 +106,10 @@ struct particulate_options {
     double trim = switching_settings{}.trim;
 };
 void add_particulate_options(CLI::App& command, particulate_options& options);
-int run_particulate(const particulate_options& options, std::unique_ptr<GenHelper> (*make_helper)());
+// Loads `input`, finds its filtered periods and writes its particulate file
+// at `path`; returns how many filtered periods there were.
+std::size_t write_particulate(const particulate_options& options, const std::string& input, HYP_Data& data,
+                              const std::string& path);
 
 // The records a --lines text names, exactly as the Selected Data window's
 // labels name them: "N" (or "Line N") is record N, counted from 0; "F-E" (or

@@ -15,7 +15,9 @@ namespace brinmar {
 // few times a second, when a person is watching.
 class stderr_helper : public GenHelper {
 public:
-    explicit stderr_helper(bool verbose) : verbose_(verbose), terminal_(::isatty(STDERR_FILENO)) {}
+    // show_progress false: another progress display (a bar) has the line.
+    explicit stderr_helper(bool verbose, bool show_progress = true)
+        : verbose_(verbose), terminal_(show_progress && ::isatty(STDERR_FILENO)) {}
     ~stderr_helper() override {
         if (drawn_) std::cerr << "\r\033[K" << std::flush;
     }

@@ -99,8 +99,14 @@ the device file's wavelength order, to the last digit a reader computes.
 time_ms: HYP the meter's time stamp; FLT, for ok records, the time a reader
 gives them, counted from the first record it decodes.
 
+Program:
+  --help                  show this text and exit
+  --version               show the version (and the commit the build was
+                          made from) and exit
+
 Exit status: 0 after Ctrl-C, SIGTERM, --close-after or a finished capture
-file; non-zero on an error, whose reason goes to standard error.
+file; 1 on an error, whose reason goes to standard error; 2 for a usage
+error (an unknown option, a missing or bad value).
 )";
 
 }  // namespace brinmar

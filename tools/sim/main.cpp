@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "common/command_line.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
 #include "sim/capture_file_sink.h"
@@ -176,11 +177,8 @@ int main(int argc, char** argv) {
     app.add_option("--silence-after", line.silence_after)->check(seconds_or_zero);
     app.add_option("--close-after", line.close_after)->check(seconds_or_zero);
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    brinmar::tools::add_version_flag(app, "brinmar-sim");
+    if (const auto status = brinmar::tools::parse_command_line(app, argc, argv)) return *status;
 
     install_signal_handlers();
     try {

@@ -1,8 +1,11 @@
 #include "data/netcdf/netcdf_writer.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/output_file.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
 
@@ -39,22 +43,31 @@ std::string iso_utc(std::time_t t) {
 class nc_file {
 public:
     explicit nc_file(const std::string& path) : path_(path) {
+        // HDF5 left with a write the system refused (a full disk) crashes
+        // when such a file is closed or aborted, and when it closes its
+        // files at exit: that file is emptied and left open to the end of
+        // the process, and HDF5 does not close at exit.
+        static const bool hdf5_exit_hook_off = [] { return H5dont_atexit() >= 0; }();
+        (void)hdf5_exit_hook_off;
+        errno = 0;
         if (path.empty() || path.find('\0') != std::string::npos) throw failure(open_failed_text);
-        if (nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_) != NC_NOERR) throw failure(open_failed_text);
+        if (nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_) != NC_NOERR) {
+            // Created and refused its first bytes: nothing is open to close.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EIO) throw write_refusal(open_failed_text, errno);
+            throw failure(open_failed_text);
+        }
         open_ = true;
     }
     ~nc_file() {
         if (!open_) return;
-        nc_close(id_);
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
+        if (!refused_) nc_close(id_);
+        discard();
     }
     nc_file(const nc_file&) = delete;
     nc_file& operator=(const nc_file&) = delete;
 
     void check(int status) const {
-        if (status != NC_NOERR)
-            throw failure("Unable to write the NetCDF file " + path_ + ": " + nc_strerror(status));
+        if (status != NC_NOERR) refuse(status);
     }
     int id() const { return id_; }
 
@@ -86,16 +99,39 @@ public:
         const int status = nc_close(id_);
         open_ = false;
         if (status != NC_NOERR) {
-            std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-            throw failure("Unable to write the NetCDF file " + path_ + ": " + nc_strerror(status));
+            discard_after(status);
         }
     }
 
 private:
+    // The system's reason when the library failed on a refused write (HDF5
+    // itself only says "HDF error"), else the library's.
+    [[noreturn]] void refuse(int status) const {
+        const int error = errno;
+        refused_ = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+        if (refused_) throw write_refusal("Unable to write the NetCDF file " + path_ + ": " + std::strerror(error), error);
+        throw failure("Unable to write the NetCDF file " + path_ + ": " + nc_strerror(status));
+    }
+    [[noreturn]] void discard_after(int status) const {
+        try {
+            refuse(status);
+        } catch (...) {
+            discard();
+            throw;
+        }
+    }
+    // The space of an unfinished file goes back at once, though the library
+    // may hold it open to the end.
+    void discard() const {
+        std::error_code ignored;
+        std::filesystem::resize_file(path_, 0, ignored);
+        std::filesystem::remove(path_, ignored);
+    }
+
     std::string path_;
     int id_ = -1;
     bool open_ = false;
+    mutable bool refused_ = false;
 };
 
 std::string model_name(const HYP_Data& data) {

@@ -3,30 +3,73 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
 
 #include "qt/program/program.h"
 #include "qt/adapters/qt_text.h"
 
+namespace {
+
+constexpr int exit_usage = 2;
+
+struct command_line {
+    QCommandLineParser parser;
+    QCommandLineOption devfile{"devfile", "Use the device file <path> instead of the stored one.", "path"};
+    QCommandLineOption port{"port", "Use the serial port <port>: a number or a device path.", "port"};
+
+    command_line() {
+        parser.setApplicationDescription(
+            "Acquires, plots and post-processes the data of a spectral absorption and attenuation meter.\n"
+            "Exit status: 0 success; 2 usage error (nothing was done).");
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(devfile);
+        parser.addOption(port);
+    }
+};
+
+// --help and --version answer without a display: they are read before the
+// windowing system is asked for one.
+bool asks_for_help_or_version(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+void name_the_program() {
+    QCoreApplication::setApplicationName("Brinmar");
+    QCoreApplication::setApplicationVersion(BRINMAR_VERSION_TEXT);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (asks_for_help_or_version(argc, argv)) {
+        QCoreApplication reading(argc, argv);
+        name_the_program();
+        command_line line;
+        line.parser.process(reading);  // shows the help or the version and ends the program
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Brinmar");
+    name_the_program();
     QApplication::setApplicationDisplayName("Brinmar");
     // The installed desktop entry, which gives the windows their icon.
     QGuiApplication::setDesktopFileName("org.brinmar.Brinmar");
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Acquires, plots and post-processes the data of a spectral absorption and attenuation meter.");
-    parser.addHelpOption();
-    const QCommandLineOption devfile("devfile", "Use the device file <path> instead of the stored one.", "path");
-    const QCommandLineOption port("port", "Use the serial port <port>: a number or a device path.", "port");
-    parser.addOption(devfile);
-    parser.addOption(port);
-    parser.process(app);
-
+    command_line line;
+    if (!line.parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "brinmar: %s\nRun with --help for more information.\n",
+                     qPrintable(line.parser.errorText()));
+        return exit_usage;
+    }
     brinmar::qt::program_options options;
-    if (parser.isSet(devfile)) options.devfile = brinmar::qt::to_std_string(parser.value(devfile));
-    if (parser.isSet(port)) options.port = brinmar::qt::to_std_string(parser.value(port));
+    if (line.parser.isSet(line.devfile)) options.devfile = brinmar::qt::to_std_string(line.parser.value(line.devfile));
+    if (line.parser.isSet(line.port)) options.port = brinmar::qt::to_std_string(line.parser.value(line.port));
 
     brinmar::qt::program program(options);
     program.show();

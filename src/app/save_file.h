@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "data/data_set.h"
+
+namespace brinmar {
+
+// Writes `path` through `writer` as every save of the program does: never
+// over one of the files the data set was made from (its data file, its
+// water calibration, its CTD file), whatever name reaches it, and through a
+// temporary file beside `path` that takes its name only when complete, so
+// that a full disk or a crash leaves the earlier file as it was. The save
+// dialog has asked before an existing file is replaced. The data set's
+// status text names `path`.
+//
+// Throws brinmar::failure with the text that says why (see write_output),
+// and what the writer throws.
+void save_file(HYP_Data& data, const std::string& path, const std::function<void(const std::string&)>& writer);
+
+}  // namespace brinmar
