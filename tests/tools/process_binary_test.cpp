@@ -407,6 +407,37 @@ TEST(ProcessBinary, DecodeKeepsTheLastRecordAndSaysWhatWasLost) {
     }
 }
 
+// decode's summary counts every record the line destroyed, by its reason,
+// across the whole capture: a streamed decode lets go of what it wrote, its
+// counts of losses included, and must not forget them.
+TEST(ProcessBinary, DecodeCountsEveryLossByItsReason) {
+    testing::scratch_directory dir;
+    struct {
+        const char* name;
+        std::string model, faults, summary;
+    } const cases[] = {
+        // 100 records: every 2nd with a wrong checksum (50); the 100th is one
+        // of them, so 50 are decoded.
+        {"every second checksum", "hyp", "--bad-checksum-every 2", "50 records, 50 lost (checksum 50)"},
+        // Cut every 10th (10), bad pad every 7th but 70 (cut): 13.
+        {"cut and pad", "hyp", "--cut-every 10 --bad-pad-every 7", "77 records, 23 lost (pad 13, cut 10)"},
+        // 10 frames, every 3rd a wrong checksum: 3 frames of ten records.
+        {"nine-channel checksum", "flt", "--bad-checksum-every 3", "70 records, 30 lost (checksum 30)"},
+        {"clean", "hyp", "", "100 records, 0 lost ->"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dev = examples + "/" + c.model + "_example.dev";
+        const std::string capture = dir.path(std::string(c.name) + ".bin");
+        const std::string sim = "'" BRINMAR_SIM_PATH "' --dev '" + dev + "' --out '" + capture + "' --count 100 " +
+                                c.faults + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(sim.c_str()), 0);
+        const auto decoded = run(dir, "decode --dev '" + dev + "' '" + capture + "'");
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        EXPECT_NE(decoded.out.find(std::string(c.name) + ".bin: " + c.summary), std::string::npos) << decoded.out;
+    }
+}
+
 // Numbers in a CTD file are read whole; a chosen column beyond a line's
 // fields is refused; nothing is written either way.
 TEST(ProcessBinary, CtdFilesAreReadStrictly) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/command_line.h"
@@ -20,6 +22,7 @@
 #include "data/netcdf/acquisition_start.h"
 #include "data/raw_capture_import.h"
 #include "instrument/failure.h"
+#include "instrument/parent_reader.h"
 #include "output_names.h"
 #include "process_options.h"
 #include "stderr_helper.h"
@@ -28,6 +31,19 @@ namespace fs = std::filesystem;
 using namespace brinmar;
 
 namespace {
+
+// " (checksum 3, cut 1)": the reasons of the losses, those that occurred.
+std::string loss_reasons(const decoder_losses& lost) {
+    std::string text;
+    const std::pair<const char*, std::uint64_t> reasons[] = {
+        {"checksum", lost.checksum}, {"pad", lost.pad}, {"cut", lost.cut}, {"wrong length", lost.wrong_length}};
+    for (const auto& [name, count] : reasons) {
+        if (count == 0) continue;
+        text += text.empty() ? " (" : ", ";
+        text += std::string(name) + " " + std::to_string(count);
+    }
+    return text.empty() ? text : text + ")";
+}
 
 // A progress bar on standard error for inputs large enough to wait for, and
 // only when a person is watching.
@@ -129,22 +145,25 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
             HYP_Data data(std::make_unique<stderr_helper>(verbose, !bar.shown()));
             const auto show = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
             std::size_t records = 0;
-            std::int32_t lost = 0;
+            decoder_losses lost;
             write_to(out, rules, [&](const std::string& path) {
                 if (netcdf) {
                     const auto reader = import_raw_capture(device_file, capture, data, show);
                     write_netcdf_file(data, path, false, start_time, device_file, capture);
                     records = data.records.size();
-                    lost = reader->lost_count;
+                    lost = reader->losses;
                 } else {
                     // Streamed: a day's capture needs no more memory than a minute's.
                     const streamed_capture decoded = decode_raw_capture_to_text(device_file, capture, path, data, show);
                     records = decoded.records;
-                    lost = decoded.reader->lost_count;
+                    // Counted since the start: the streamed reader lets go
+                    // of its records, and of lost_count with them, as it writes.
+                    lost = decoded.reader->losses;
                 }
             });
             bar.finish();
-            summary(out) << capture << ": " << records << " records, " << lost << " lost -> " << out << '\n';
+            summary(out) << capture << ": " << records << " records, " << lost.total() << " lost" << loss_reasons(lost)
+                         << " -> " << out << '\n';
         } catch (const failure& f) {
             failures += report(capture, f.what());
         }
