@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/time_text.h"
+#include "data/netcdf/netcdf_reader.h"
+#include "data/utc_time.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
 #include "data/valve_schedule.h"
@@ -78,7 +80,7 @@ void post_processing_commands::B_OpenHYPClick() {
     };
     try {
         main_.data = main_.new_data_set();
-        main_.data->load_file(*path, false);
+        load_data_file(*main_.data, *path);
     } catch (const failure& e) {
         fail(e.what(), "Error Opening File");
         return;
@@ -191,7 +193,7 @@ void post_processing_commands::B_LoadWaterClick() {
 void post_processing_commands::B_SavePostClick() {
     const std::string& data_file = main_.data ? main_.data->data_file : std::string();
     const std::string stem = data_file.size() >= 4 ? data_file.substr(0, data_file.size() - 4) : std::string();
-    ui_.save_dialog.set_file_name(stem + "_corrected_" + date_time_stamp(ui_.clock.local_time(ui_.clock.now())) +
+    ui_.save_dialog.set_file_name(stem + "_corrected_" + utc_stamp(static_cast<std::int64_t>(ui_.clock.now())) +
                                   ".dat");
     const auto path = ui_.save_dialog.run("save_processed");
     if (!path || !main_.data) return;
@@ -257,9 +259,22 @@ void post_processing_commands::M_SaveNetCDFClick() {
     dialog.set_filter(filter);
     if (!path) return;
 
+    const std::optional<acquisition_start> found = find_start(data, {"", "", file});
+    start_query.E_Start = found ? iso_utc_text(found->utc_seconds) : std::string();
+    start_query.L_Explanation =
+        found ? "The records are placed on the calendar from the start of the acquisition, " + found->source +
+                    ".  Change it only if it is wrong."
+              : start_unknown_program_text;
+    const std::string offered = start_query.E_Start;
+    start_query.entered.reset();
+    start_query.begin_showing();
+    modal_.run_modal(start_query);
+    if (start_query.ModalResult() != mr_ok || !start_query.entered) return;
+
     netcdf_options options;
     options.corrected = true;
-    options.start = start_from_file_name(file);
+    // The start as offered keeps the meter's time its start line tied to it.
+    options.start = found && start_query.E_Start == offered ? found : start_query.entered;
     options.created = ui_.clock.now();
     write_netcdf(data, *path, options);
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/time_text.h"
+#include "data/utc_time.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -30,8 +30,8 @@ std::optional<long> whole_number(const std::string& text) {
 
 }  // namespace
 
-std::string raw_spool_file_name(const std::string& model, long serial, const std::tm& start_local, long process_id) {
-    return model + "_" + std::to_string(serial) + "_" + date_time_stamp(start_local) + "_" +
+std::string raw_spool_file_name(const std::string& model, long serial, std::time_t start_utc_seconds, long process_id) {
+    return model + "_" + std::to_string(serial) + "_" + utc_stamp(static_cast<std::int64_t>(start_utc_seconds)) + "_" +
            std::to_string(process_id) + ".raw";
 }
 
@@ -44,9 +44,9 @@ std::optional<raw_spool_file> read_raw_spool_name(const std::string& path) {
     for (std::size_t at; (at = stem.find('_', from)) != std::string::npos; from = at + 1)
         parts.push_back(stem.substr(from, at - from));
     parts.push_back(stem.substr(from));
-    if (parts.size() != 4 || (parts[0] != "hyp" && parts[0] != "flt") || parts[2].size() != 14) return std::nullopt;
+    if (parts.size() != 4 || (parts[0] != "hyp" && parts[0] != "flt")) return std::nullopt;
+    const bool stamp = parts[2].size() == 14 ? whole_number(parts[2]).has_value() : read_utc_stamp(parts[2]).has_value();
     const auto serial = whole_number(parts[1]);
-    const auto stamp = whole_number(parts[2]);
     const auto process = whole_number(parts[3]);
     if (!serial || !stamp || !process) return std::nullopt;
     raw_spool_file file;

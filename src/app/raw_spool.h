@@ -15,23 +15,25 @@ namespace brinmar {
 //
 // Spool files live in one folder per user, `spool` beside the settings file.
 // A file is named
-//   <model>_<serial>_<YYYYMMDDhhmmss>_<process>.raw
-// (model "hyp" or "flt", the device file's serial number, the local time of
-// Start, the id of the process writing it), e.g. hyp_477_20261214013500_4242.raw.
+//   <model>_<serial>_<YYYYMMDDThhmmssZ>_<process>.raw
+// (model "hyp" or "flt", the device file's serial number, the time of Start
+// in UTC, the id of the process writing it), e.g.
+// hyp_477_20261214T013500Z_4242.raw. Spools an older Brinmar left carry the
+// local time, YYYYMMDDhhmmss, and are recognised as well.
 // It lives as long as the acquisition's reader: the program removes it when
 // the next acquisition or the end of the program replaces that reader. A file
 // whose process no longer runs was therefore left by an interrupted
 // acquisition.
 
-// A spool file's name for an acquisition started at `start_local`.
-std::string raw_spool_file_name(const std::string& model, long serial, const std::tm& start_local, long process_id);
+// A spool file's name for an acquisition started at `start_utc_seconds`.
+std::string raw_spool_file_name(const std::string& model, long serial, std::time_t start_utc_seconds, long process_id);
 
 // What a spool file's name says, and its size.
 struct raw_spool_file {
     std::string path;
     std::string model;    // "hyp" or "flt"
     long serial = 0;
-    std::string started;  // YYYYMMDDhhmmss, local time
+    std::string started;  // YYYYMMDDThhmmssZ (YYYYMMDDhhmmss, local time, from an older Brinmar)
     long process_id = 0;
     std::uintmax_t bytes = 0;
 };

@@ -227,6 +227,12 @@ void HYP_Data::write_instrument_header(std::ostream& out) const {
         text += header_lines[i];
         text += '\n';
     }
+    // Where the maker's software has lines of its own, which readers keep
+    // as header lines and do not count.
+    if (start) {
+        text += start_line_text(*start);
+        text += '\n';
+    }
     text += "1\t\t\t; acquisition bin size\n";
     if (kind == hyp_kind) {
         text += "Time(ms)\t";

@@ -432,7 +432,7 @@ TEST_F(AcquisitionSession, MeterThatDoesNotMatchTheDeviceFileStops) {
 TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletesTheFile) {
     const std::string path = scratch.path("live.dat");
     start_and_run(path);
-    EXPECT_EQ(save_dialog.proposed, std::vector<std::string>{"hyp_477_20261203011342.dat"});
+    EXPECT_EQ(save_dialog.proposed, std::vector<std::string>{"hyp_477_20261203T011342Z.dat"});
     EXPECT_EQ(caption.text(), path);
     EXPECT_EQ(main.acquisition.live_save_name, path);
     EXPECT_EQ(main.data->data_file, path);
@@ -522,10 +522,10 @@ TEST_F(AcquisitionSession, CancelledContinuousSaveLeavesTheProposedNameForTheRaw
     start_and_run(std::nullopt);
 
     EXPECT_EQ(L_SizeOfFile.text(), "");
-    EXPECT_EQ(main.data->data_file, "hyp_477_20261203011342.dat");
+    EXPECT_EQ(main.data->data_file, "hyp_477_20261203T011342Z.dat");
     tick_at(4);
     session.A_SaveBinaryClick();
-    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203011342.bin");
+    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203T011342Z.bin");
 }
 
 TEST_F(AcquisitionSession, StopWithoutSavingTakesTheFramesOutOfLiveMode) {
@@ -592,7 +592,7 @@ TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGo
 
     tick_at(4);
 
-    const std::string stem = folder + "hyp477_20261203011343";
+    const std::string stem = folder + "hyp477_20261203T011343Z";
     ASSERT_TRUE(std::filesystem::exists(stem + ".bin"));
     EXPECT_EQ(std::filesystem::file_size(stem + ".bin"), 3u * (35 + 8 * 83)) << "every byte received";
     HYP_Data sample;
@@ -672,7 +672,7 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceAfterStopWritesWhatWasRead) {
 
     session.A_SaveFromDeviceExecute();
 
-    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203011443.dat");
+    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203T011443Z.dat");
     EXPECT_TRUE(modal_showings.empty());
     HYP_Data saved;
     saved.load_file(path, false);
@@ -821,7 +821,7 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
     start_and_run(path);  // 1000 and 2000 decoded, the file holding its header
     send(4000);
     save_due_at(4);
-    const std::string sample = scratch.path("hyp477_20261203011343.dat");  // t0 + 4 s
+    const std::string sample = scratch.path("hyp477_20261203T011343Z.dat");  // t0 + 4 s
     tick_at(5);
     session.B_StopClick();
 
@@ -844,7 +844,7 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
     ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     ASSERT_EQ(main.reader->records.size(), 5u) << "4000 and 50000 decoded";
     save_due_at(11);
-    const std::string sample = scratch.path("hyp477_20261203011350.dat");  // t0 + 11 s
+    const std::string sample = scratch.path("hyp477_20261203T011350Z.dat");  // t0 + 11 s
     for (std::time_t s = 12; s <= 14; ++s) tick_at(s);
     session.B_StopClick();
 
@@ -973,9 +973,9 @@ TEST_F(AcquisitionSpool, EveryReceivedByteIsOnDiskUnderANameThatSaysWhoseItIs) {
     start_and_run(std::nullopt);
     tick_at(4);
     ASSERT_TRUE(link.chunks.empty());
-    // The fake clock's local time at Start names the file.
+    // The time of Start, in UTC, names the file.
     const std::string spool =
-        scratch.path("spool/hyp_477_" + date_time_stamp(clock.local_time(t0)) + "_" + std::to_string(::getpid()) + ".raw");
+        scratch.path("spool/hyp_477_20261203T011339Z_" + std::to_string(::getpid()) + ".raw");
     EXPECT_EQ(main.reader->rx_bytes.file_path(), spool);
     ASSERT_TRUE(std::filesystem::exists(spool));
     EXPECT_EQ(file_bytes(spool), sent());

@@ -22,22 +22,23 @@ long finished_process_id() {
 }
 
 TEST(RawSpool, FileNameSaysModelSerialStartAndProcess) {
-    std::tm start{};
-    start.tm_year = 2026 - 1900;
-    start.tm_mon = 11;
-    start.tm_mday = 14;
-    start.tm_hour = 1;
-    start.tm_min = 35;
-    start.tm_sec = 7;
-    EXPECT_EQ(raw_spool_file_name("hyp", 477, start, 4242), "hyp_477_20261214013507_4242.raw");
-    EXPECT_EQ(raw_spool_file_name("flt", 217, start, 1), "flt_217_20261214013507_1.raw");
+    // 2026-12-14 01:35:07 UTC: to 2026-01-01 56 years with 14 leap days
+    // (1972 ... 2024), 56 * 365 + 14 = 20,454 days; then 347 days of 2026 to
+    // 14 December: 20,801 days; then 1 h 35 min 7 s.
+    const std::time_t start = 20801 * std::time_t{86400} + 3600 + 35 * 60 + 7;
+    EXPECT_EQ(raw_spool_file_name("hyp", 477, start, 4242), "hyp_477_20261214T013507Z_4242.raw");
+    EXPECT_EQ(raw_spool_file_name("flt", 217, start, 1), "flt_217_20261214T013507Z_1.raw");
 
-    const auto read = read_raw_spool_name("/spool/hyp_477_20261214013507_4242.raw");
+    const auto read = read_raw_spool_name("/spool/hyp_477_20261214T013507Z_4242.raw");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->model, "hyp");
     EXPECT_EQ(read->serial, 477);
-    EXPECT_EQ(read->started, "20261214013507");
+    EXPECT_EQ(read->started, "20261214T013507Z");
     EXPECT_EQ(read->process_id, 4242);
+    // A spool an older Brinmar left, named in local time, is still found.
+    const auto older = read_raw_spool_name("/spool/hyp_477_20261214013507_4242.raw");
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->started, "20261214013507");
 }
 
 TEST(RawSpool, NamesOfOtherFilesAreNotSpools) {

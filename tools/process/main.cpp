@@ -15,7 +15,9 @@
 
 #include "data/data_set.h"
 #include "data/netcdf/acquisition_start.h"
+#include "data/netcdf/netcdf_reader.h"
 #include "data/raw_capture_import.h"
+#include "data/utc_time.h"
 #include "instrument/failure.h"
 #include "process_options.h"
 #include "stderr_helper.h"
@@ -59,12 +61,7 @@ int report(const std::string& file, const std::string& text) {
     return 1;
 }
 
-std::string time_stamp() {
-    const std::time_t now = std::time(nullptr);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", std::localtime(&now));
-    return text;
-}
+std::string time_stamp() { return utc_stamp(static_cast<std::int64_t>(std::time(nullptr))); }
 
 // The name the Save command proposes: the data file without its last four
 // characters (its extension), then "_corrected_" and the time.
@@ -73,11 +70,37 @@ std::string proposed_processed_name(const std::string& data_file, const std::str
     return stem + "_corrected_" + stamp + ext;
 }
 
+// The command as a shell would take it again: words with anything but
+// letters, digits and -_./=:+, in single quotes.
+std::string command_line(int argc, char** argv) {
+    std::string text = "brinmar-process";
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                                   "0123456789-_./=:+,") == std::string::npos;
+        text += ' ';
+        if (plain) {
+            text += word;
+            continue;
+        }
+        text += '\'';
+        for (const char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        text += '\'';
+    }
+    return text;
+}
+
+// A malformed --start-time or --timezone, refused once before any file is read.
+void check_netcdf_choices(const netcdf_choices& choices) {
+    const std::optional<int> zone =
+        choices.time_zone.empty() ? std::nullopt : std::optional<int>(parse_time_zone(choices.time_zone));
+    if (!choices.start_time.empty()) parse_start_time(choices.start_time, zone);
+}
+
 int run_decode(const std::string& device_file, const std::vector<std::string>& captures, const std::string& out_dir,
-               const std::string& format, const std::string& start_time, bool verbose) {
+               const std::string& format, const netcdf_choices& choices, bool verbose) {
     const bool netcdf = format == "netcdf";
-    // Refused once, before any file is read.
-    if (netcdf && !start_time.empty()) parse_start_time(start_time);
+    if (netcdf) check_netcdf_choices(choices);
     int failures = 0;
     if (!out_dir.empty()) fs::create_directories(out_dir);
     for (const std::string& capture : captures) {
@@ -89,7 +112,7 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
             const auto show = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
             if (netcdf) {
                 const auto reader = import_raw_capture(device_file, capture, data, show);
-                write_netcdf_file(data, out.string(), false, start_time, device_file, capture);
+                write_netcdf_file(data, out.string(), false, choices, device_file, capture);
                 std::cout << capture << ": " << data.records.size() << " records, " << reader->lost_count
                           << " lost -> " << out.string() << '\n';
             } else {
@@ -108,7 +131,7 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
 int run_process(const process_options& options, bool verbose) {
     const std::string stamp = time_stamp();
     const bool netcdf = options.format == "netcdf";
-    if (netcdf && !options.start_time.empty()) parse_start_time(options.start_time);
+    if (netcdf) check_netcdf_choices(options.netcdf);
     const bool into_folder = options.inputs.size() > 1;
     if (into_folder && !options.output.empty()) fs::create_directories(options.output);
     int failures = 0;
@@ -118,14 +141,15 @@ int run_process(const process_options& options, bool verbose) {
             std::string out = proposed_processed_name(input, stamp, netcdf ? ".nc" : ".dat");
             if (!options.output.empty())
                 out = into_folder ? (fs::path(options.output) / fs::path(out).filename()).string() : options.output;
-            if (can_stream(options)) {
+            // A NetCDF input is read whole by the library.
+            if (can_stream(options) && !is_netcdf_file(input)) {
                 const std::size_t records = process_streamed(options, input, data, out);
                 std::cout << input << ": " << records << " records -> " << out << '\n';
                 continue;
             }
             const std::optional<lag_estimate> lag = apply_process_options(options, input, data);
             if (netcdf)
-                write_netcdf_file(data, out, true, options.start_time);
+                write_netcdf_file(data, out, true, options.netcdf);
             else
                 write_corrected(data, out);
             std::cout << input << ": " << data.records.size() << " records -> " << out;
@@ -160,8 +184,8 @@ int main(int argc, char** argv) {
     decode->add_option("captures", captures, "Raw capture files")->required();
     decode->add_option("-o,--out", decode_out, "Folder for the .dat (.nc) files (default: beside each capture)");
     std::string decode_format = "text";
-    std::string decode_start;
-    add_output_format_options(*decode, decode_format, decode_start);
+    netcdf_choices decode_netcdf;
+    add_output_format_options(*decode, decode_format, decode_netcdf);
     decode->footer("Example: brinmar-process decode --dev meter.dev cast*.bin -o decoded/\n");
 
     auto* process = app.add_subcommand("process", "Correct data files and write processed files");
@@ -182,9 +206,11 @@ int main(int argc, char** argv) {
     add_particulate_options(*particulate, particulate_opts);
 
     CLI11_PARSE(app, argc, argv);
+    const std::string command = command_line(argc, argv);
+    decode_netcdf.command_line = options.netcdf.command_line = command;
 
     try {
-        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_start, verbose);
+        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_netcdf, verbose);
         if (*process) return run_process(options, verbose);
         if (*particulate) {
             static bool verbose_notices = false;

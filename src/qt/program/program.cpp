@@ -6,6 +6,7 @@
 
 #include "qt/adapters/serial.h"
 #include "qt/windows/dialogs/about_window.h"
+#include "qt/windows/dialogs/netcdf_start_window.h"
 #include "qt/windows/dialogs/continue_saving_window.h"
 #include "qt/windows/dialogs/ctd_column_chooser_window.h"
 #include "qt/windows/dialogs/factory_calibration_window.h"
@@ -87,11 +88,13 @@ program::program(const program_options& options)
     factory_calibration_window_ = std::make_unique<factory_calibration_window>(session_->fac_cal_query, &form_);
     continue_saving_window_ = std::make_unique<continue_saving_window>(session_->cont_saving, &form_);
     about_window_ = std::make_unique<about_window>(about_, &form_);
+    netcdf_start_window_ = std::make_unique<netcdf_start_window>(post_->start_query, &form_);
     modal_.register_window(*chooser_, *chooser_window_);
     modal_.register_window(make_water_, *make_water_window_);
     modal_.register_window(session_->fac_cal_query, *factory_calibration_window_);
     modal_.register_window(session_->cont_saving, *continue_saving_window_);
     modal_.register_window(about_, *about_window_);
+    modal_.register_window(post_->start_query, *netcdf_start_window_);
 
     schedule_window_ = std::make_unique<schedule_window>(*schedule_, failures_, &form_);
     scattering_help_ = std::make_unique<scattering_help_window>();

@@ -31,6 +31,7 @@ class ctd_column_chooser_window;
 class data_view;
 class factory_calibration_window;
 class make_water_window;
+class netcdf_start_window;
 class scattering_help_window;
 class schedule_window;
 class wavelength_plot_view;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<factory_calibration_window> factory_calibration_window_;
     std::unique_ptr<continue_saving_window> continue_saving_window_;
     std::unique_ptr<about_window> about_window_;
+    std::unique_ptr<netcdf_start_window> netcdf_start_window_;
     std::unique_ptr<schedule_window> schedule_window_;
     std::unique_ptr<scattering_help_window> scattering_help_;
     std::unique_ptr<time_shift_window> time_shift_;

@@ -10,6 +10,7 @@
 #include "qt/windows/dialogs/about_window.h"
 #include "qt/windows/dialogs/continue_saving_window.h"
 #include "qt/windows/dialogs/factory_calibration_window.h"
+#include "qt/windows/dialogs/netcdf_start_window.h"
 #include "ui_fakes.h"
 
 namespace brinmar::qt {
@@ -73,6 +74,49 @@ TEST_F(factory_calibration_window_test, the_close_box_gives_the_ordinary_cancel)
     });
     show(host, query);
 
+    EXPECT_EQ(query.ModalResult(), mr_cancel);
+}
+
+// The start box of Save As NetCDF through its real widgets: the offered
+// start shown, a text without a zone refused with the window left open, a
+// start with its zone read as UTC.
+TEST(netcdf_start_window_test, a_start_with_its_zone_closes_with_it_in_utc) {
+    fakes::recording_failure_report report;
+    netcdf_start_query query;
+    netcdf_start_window window{query};
+    qt_modal_host host{report};
+    host.register_window(query, window);
+    query.L_Explanation = "The records are placed on the calendar from the start of the acquisition.";
+    query.E_Start = "2026-06-01T08:00:00Z";
+
+    QString shown, explanation;
+    bool open_after_refusal = false;
+    drive<netcdf_start_window>([&](netcdf_start_window& w) {
+        shown = w.E_Start->text();
+        explanation = w.L_Explanation->text();
+        brinmar::testing::expect_wrapped_labels_fit(w);
+        brinmar::testing::save_screenshot(w, "netcdf_start");
+        w.E_Start->selectAll();
+        QTest::keyClicks(w.E_Start, QStringLiteral("2026-06-01 10:00:00"));
+        QTest::mouseClick(w.B_OK, Qt::LeftButton);
+        open_after_refusal = w.isVisible();
+        QTest::keyClicks(w.E_Start, QStringLiteral("+02:00"));
+        QTest::mouseClick(w.B_OK, Qt::LeftButton);
+    });
+    show(host, query);
+
+    EXPECT_EQ(shown, QStringLiteral("2026-06-01T08:00:00Z"));
+    EXPECT_EQ(explanation.toStdString(), query.L_Explanation);
+    EXPECT_TRUE(open_after_refusal);
+    ASSERT_EQ(report.reports.size(), 1u);
+    EXPECT_NE(report.reports[0].find("has no time zone"), std::string::npos) << report.reports[0];
+    EXPECT_EQ(query.ModalResult(), mr_ok);
+    ASSERT_TRUE(query.entered.has_value());
+    // 2026-06-01 08:00:00 UTC: 20,605 days from 1970-01-01 and 8 hours.
+    EXPECT_EQ(query.entered->utc_seconds, 20605LL * 86400 + 8 * 3600);
+
+    drive<netcdf_start_window>([](netcdf_start_window& w) { QTest::mouseClick(w.B_Cancel, Qt::LeftButton); });
+    show(host, query);
     EXPECT_EQ(query.ModalResult(), mr_cancel);
 }
 
