@@ -22,6 +22,8 @@ public:
     QLabel* ProductName;
     QLabel* Version;
     QLabel* Comments;
+    QLabel* Copyright;
+    QLabel* Licence;
     QPushButton* OKButton;
 
 protected:

@@ -190,10 +190,19 @@ TEST(about_window_test, shows_the_program_in_a_box_of_fixed_size) {
     EXPECT_EQ(window.ProductName->text(), QStringLiteral("Brinmar"));
     EXPECT_EQ(window.Version->text(), QStringLiteral("Version 2.0"));
     EXPECT_EQ(window.Comments->text(), QStringLiteral("Compiled 18 March 2010"));
+    EXPECT_EQ(window.Copyright->text(), QStringLiteral("Copyright 2026 the Brinmar developers"));
+    EXPECT_TRUE(window.Licence->text().startsWith(QStringLiteral("Licence GPL-3.0-or-later: the GNU General Public "
+                                                                 "License, version 3 or (at your option) any later")))
+        << window.Licence->text().toStdString();
+    EXPECT_TRUE(window.Licence->wordWrap());
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_GE(window.width(), about_window::initial_width);
     EXPECT_GE(window.height(), about_window::initial_height);
     window.show();
+    // The licence is read whole, not cut off: the box is made to hold it.
+    const int licence_bottom = window.Licence->mapTo(&window, QPoint(0, window.Licence->height())).y();
+    EXPECT_LE(licence_bottom, window.OKButton->mapTo(&window, QPoint(0, 0)).y());
+    EXPECT_GE(window.Licence->height(), window.Licence->heightForWidth(window.Licence->width()));
     brinmar::testing::save_screenshot(window, "about");
 }
 
