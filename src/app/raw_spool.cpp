@@ -73,6 +73,48 @@ std::vector<raw_spool_file> interrupted_raw_spools(const std::string& folder) {
     return found;
 }
 
+std::string raw_spool_folder_for(const std::string& settings_folder, bool settings_named,
+                                 const std::string& xdg_state_home, const std::string& home) {
+    namespace fs = std::filesystem;
+    if (settings_named) return (fs::path(settings_folder) / "spool").string();
+    const fs::path state = !xdg_state_home.empty() && fs::path(xdg_state_home).is_absolute()
+                               ? fs::path(xdg_state_home)
+                               : fs::path(home) / ".local" / "state";
+    return (state / "Brinmar" / "spool").string();
+}
+
+std::vector<std::string> move_raw_spools(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> moved;
+    std::error_code error;
+    if (!fs::is_directory(from, error) || fs::equivalent(from, to, error)) return moved;
+    error.clear();  // `to` need not exist yet
+    std::vector<fs::path> spools;
+    for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+        const auto file = read_raw_spool_name(it->path().string());
+        if (file && !process_is_running(file->process_id)) spools.push_back(it->path());
+    }
+    std::sort(spools.begin(), spools.end());
+    for (const fs::path& spool : spools) {
+        const fs::path target = fs::path(to) / spool.filename();
+        fs::create_directories(to, error);
+        if (fs::exists(target, error)) continue;
+        fs::rename(spool, target, error);
+        if (error) {
+            // Another file system: copied whole, then the old one removed.
+            error.clear();
+            if (!fs::copy_file(spool, target, error) || error) {
+                fs::remove(target, error);
+                continue;
+            }
+            fs::remove(spool, error);
+        }
+        moved.push_back(target.string());
+    }
+    if (fs::is_empty(from, error) && !error) fs::remove(from, error);
+    return moved;
+}
+
 #if defined(_WIN32)
 long current_process_id() { return static_cast<long>(_getpid()); }
 

@@ -13,7 +13,8 @@ namespace brinmar {
 // file), so that a crash leaves the raw capture behind. "Save Raw Binary From
 // Device" copies it.
 //
-// Spool files live in one folder per user, `spool` beside the settings file.
+// Spool files live in one folder per user, raw_spool_folder_for: state, not
+// configuration.
 // A file is named
 //   <model>_<serial>_<YYYYMMDDThhmmssZ>_<process>.raw
 // (model "hyp" or "flt", the device file's serial number, the time of Start
@@ -44,6 +45,20 @@ std::optional<raw_spool_file> read_raw_spool_name(const std::string& path);
 // The spool files in `folder` whose process no longer runs, in name order.
 // A folder that does not exist holds none.
 std::vector<raw_spool_file> interrupted_raw_spools(const std::string& folder);
+
+// The spool folder: $XDG_STATE_HOME/Brinmar/spool, $HOME/.local/state in
+// place of XDG_STATE_HOME when that is unset or not an absolute path (as the
+// XDG base directory specification says). A program run on settings the
+// user named (BRINMAR_SETTINGS: `settings_named`) keeps its spool beside
+// them, so that throw-away settings leave nothing in the user's own state.
+std::string raw_spool_folder_for(const std::string& settings_folder, bool settings_named,
+                                 const std::string& xdg_state_home, const std::string& home);
+
+// Moves the spool files in `from` (the folder an older Brinmar kept them in,
+// beside the settings) into `to`, made when needed, keeping their names; a
+// file whose process still runs, or that cannot be moved, stays where it is.
+// `from` is removed when it is left empty. Returns the files now in `to`.
+std::vector<std::string> move_raw_spools(const std::string& from, const std::string& to);
 
 long current_process_id();
 bool process_is_running(long process_id);

@@ -9,19 +9,6 @@ namespace {
 
 constexpr std::string_view start_line_tail = "\t; acquisition start (UTC) and the meter's time then (ms)";
 
-bool digits(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-int number(std::string_view text) {
-    int value = 0;
-    for (const char c : text) value = value * 10 + (c - '0');
-    return value;
-}
-
 }  // namespace
 
 std::string start_line_text(const meter_clock_start& start) {
@@ -41,14 +28,8 @@ std::optional<meter_clock_start> read_start_line(std::string_view line) {
     const auto tab = line.find('\t');
     if (tab != 20) return std::nullopt;
     const std::string_view t = line.substr(0, tab);
-    // YYYY-MM-DDThh:mm:ssZ
-    if (!digits(t.substr(0, 4)) || t[4] != '-' || !digits(t.substr(5, 2)) || t[7] != '-' || !digits(t.substr(8, 2)) ||
-        t[10] != 'T' || !digits(t.substr(11, 2)) || t[13] != ':' || !digits(t.substr(14, 2)) || t[16] != ':' ||
-        !digits(t.substr(17, 2)) || t[19] != 'Z')
-        return std::nullopt;
-    const auto fields = checked_fields(number(t.substr(0, 4)), number(t.substr(5, 2)), number(t.substr(8, 2)),
-                                       number(t.substr(11, 2)), number(t.substr(14, 2)), number(t.substr(17, 2)));
-    if (!fields) return std::nullopt;
+    const auto fields = read_date_time(t, false);
+    if (!fields || t[19] != 'Z') return std::nullopt;
     const auto meter_ms = whole_number(line.substr(tab + 1));
     if (!meter_ms) return std::nullopt;
     return meter_clock_start{utc_seconds(*fields), *meter_ms};

@@ -97,6 +97,15 @@ std::optional<utc_fields> read_utc_stamp(std::string_view text) {
                           number(text.substr(9, 2)), number(text.substr(11, 2)), number(text.substr(13, 2)));
 }
 
+std::optional<utc_fields> read_date_time(std::string_view t, bool space_allowed) {
+    if (t.size() < 19 || !digits(t.substr(0, 4)) || t[4] != '-' || !digits(t.substr(5, 2)) || t[7] != '-' ||
+        !digits(t.substr(8, 2)) || (t[10] != 'T' && !(space_allowed && t[10] == ' ')) || !digits(t.substr(11, 2)) ||
+        t[13] != ':' || !digits(t.substr(14, 2)) || t[16] != ':' || !digits(t.substr(17, 2)))
+        return std::nullopt;
+    return checked_fields(number(t.substr(0, 4)), number(t.substr(5, 2)), number(t.substr(8, 2)),
+                          number(t.substr(11, 2)), number(t.substr(14, 2)), number(t.substr(17, 2)));
+}
+
 std::optional<utc_fields> checked_fields(std::int64_t year, int month, int day, int hour, int minute, int second) {
     static constexpr int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||

@@ -35,6 +35,11 @@ std::string utc_stamp(std::int64_t utc_seconds);
 // range for the calendar); nothing otherwise.
 std::optional<utc_fields> read_utc_stamp(std::string_view text);
 
+// "YYYY-MM-DDThh:mm:ss" (the first 19 characters of `text`; 'T' or, with
+// `space_allowed`, ' ' between date and time), every field in range for the
+// calendar; nothing otherwise. What follows is the caller's.
+std::optional<utc_fields> read_date_time(std::string_view text, bool space_allowed);
+
 // The fields when every one is in range for the calendar (30 February is
 // not; second 60 is, for a leap second); month 1-12.
 std::optional<utc_fields> checked_fields(std::int64_t year, int month, int day, int hour, int minute, int second);

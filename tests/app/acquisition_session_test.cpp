@@ -463,6 +463,16 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     // decoded and written too.
     EXPECT_EQ(times, (std::vector<double>{1000, 2000, 3000, 4000, 5000}));
     EXPECT_EQ(main.data->records.size(), 5u);
+    // The start in UTC, taken as the file was named (t0 + 3 s), when the
+    // newest record the meter had stamped was 2000 ms: every record's time in
+    // UTC follows from the file alone.
+    const meter_clock_start start{t0 + 3, 2000.0};
+    EXPECT_EQ(saved.start, start);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("\n2026-12-03T01:13:42Z\t2000\t; acquisition start (UTC) and the meter's time then (ms)\n1\t\t\t; "
+                        "acquisition bin size\n"),
+              std::string::npos);
 }
 
 // What the preview boxes show is what the plots apply, before and after
@@ -598,6 +608,7 @@ TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGo
     HYP_Data sample;
     sample.load_file(stem + ".dat", false);
     EXPECT_EQ(sample.records.size(), 2u);
+    EXPECT_EQ(sample.start, (meter_clock_start{t0 + 3, 2000.0})) << "the scheduled file carries the start too";
     EXPECT_TRUE(main.reader->records.empty());
     EXPECT_TRUE(main.data->records.empty());
     EXPECT_TRUE(main.data->record_checks.empty());

@@ -479,6 +479,30 @@ TEST_F(PostProcessing, SaveAsNetcdfAsksForAStartTheFileDoesNotTell) {
     EXPECT_EQ(testing::netcdf_file(nc).text("time", "units"), "milliseconds since 2010-03-18 13:05:09");
 }
 
+// A NetCDF file Brinmar wrote opens for post-processing as the data file it
+// was written from: the same records, wavelengths and start.
+TEST_F(PostProcessing, OpenDataReadsBrinmarsNetcdf) {
+    open_data_file(hyp_data_file());
+    const std::size_t records = main.data->records.size();
+    const auto nc = (dir() / "cast1.nc").string();
+    ui.save_dialog.answers = {nc};
+    modal.steps.push_back([this] {
+        commands.start_query.E_Start = "2010-03-18T13:05:09Z";
+        commands.start_query.B_OKClick();
+    });
+    ASSERT_TRUE(main.run_menu_item("M_SaveNetCDF"));
+
+    open_data_file(nc);
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_TRUE(main.have_data);
+    EXPECT_EQ(main.data->data_file, nc);
+    EXPECT_EQ(main.data->kind, HYP_Data::hyp_kind);
+    EXPECT_FALSE(main.data->is_processed) << "nothing was applied: the records are as calibrated";
+    EXPECT_EQ(main.data->records.size(), records);
+    ASSERT_TRUE(main.data->start.has_value());
+    EXPECT_EQ(main.data->start->utc_seconds, 14686LL * 86400 + 13 * 3600 + 5 * 60 + 9);
+}
+
 // Load CTD Data
 
 TEST_F(PostProcessing, LoadCtdMergesTheChosenColumnsAndSwitchesBothSourcesToTheCtd) {

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +70,54 @@ TEST(RawSpool, InterruptedAreTheSpoolsWhoseProcessIsGone) {
 
     EXPECT_TRUE(interrupted_raw_spools((folder / "missing").string()).empty());
     std::filesystem::remove_all(folder);
+}
+
+TEST(RawSpool, FolderIsStateNotConfiguration) {
+    const struct {
+        const char* name;
+        bool settings_named;
+        const char* xdg_state_home;
+        const char* expected;
+    } cases[] = {
+        {"XDG_STATE_HOME set", false, "/var/state/jane", "/var/state/jane/Brinmar/spool"},
+        {"XDG_STATE_HOME unset: the specification's default", false, "", "/home/jane/.local/state/Brinmar/spool"},
+        {"XDG_STATE_HOME relative: ignored, as the specification asks", false, "state",
+         "/home/jane/.local/state/Brinmar/spool"},
+        {"throw-away settings keep their spool beside them", true, "/var/state/jane", "/tmp/demo/spool"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(raw_spool_folder_for("/tmp/demo", c.settings_named, c.xdg_state_home, "/home/jane"), c.expected)
+            << c.name;
+}
+
+// The first start after the spool moved takes the interrupted captures an
+// older Brinmar left beside the settings, so that they are still offered.
+TEST(RawSpool, SpoolsOfTheOldFolderMoveToTheNewOne) {
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("brinmar_spool_move_test_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path old_folder = root / "config" / "Brinmar" / "spool", new_folder = root / "state" / "Brinmar" / "spool";
+    fs::create_directories(old_folder);
+    const long gone = finished_process_id();
+    const std::string left = "hyp_477_20261214013507_" + std::to_string(gone) + ".raw";
+    const std::string running = "flt_217_20261214T020000Z_" + std::to_string(current_process_id()) + ".raw";
+    std::ofstream(old_folder / left, std::ios::binary) << "0123456789";
+    std::ofstream(old_folder / running, std::ios::binary) << "01";
+
+    const auto moved = move_raw_spools(old_folder.string(), new_folder.string());
+    EXPECT_EQ(moved, std::vector<std::string>{(new_folder / left).string()});
+    std::ifstream in(new_folder / left, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789") << "every byte moved";
+    EXPECT_FALSE(fs::exists(old_folder / left));
+    EXPECT_TRUE(fs::exists(old_folder / running)) << "a running acquisition's spool is left to it";
+    ASSERT_EQ(interrupted_raw_spools(new_folder.string()).size(), 1u);
+
+    // Again, once the other acquisition has ended: the folder left empty goes.
+    fs::remove(old_folder / running);
+    EXPECT_TRUE(move_raw_spools(old_folder.string(), new_folder.string()).empty());
+    EXPECT_FALSE(fs::exists(old_folder));
+    EXPECT_TRUE(move_raw_spools((root / "missing").string(), new_folder.string()).empty());
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -77,12 +77,7 @@ acquisition_start parse_start_time(const std::string& text, std::optional<int> z
                        "\" is not a start time such as 2010-03-18T14:05:09Z or 2010-03-18T14:05:09+01:00.");
     };
     const std::string_view t = text;
-    if (!digits_at(t, 0, 4) || t.size() < 19 || t[4] != '-' || !digits_at(t, 5, 2) || t[7] != '-' ||
-        !digits_at(t, 8, 2) || (t[10] != 'T' && t[10] != ' ') || !digits_at(t, 11, 2) || t[13] != ':' ||
-        !digits_at(t, 14, 2) || t[16] != ':' || !digits_at(t, 17, 2))
-        throw refused();
-    const auto fields = checked_fields(number_at(t, 0, 4), number_at(t, 5, 2), number_at(t, 8, 2), number_at(t, 11, 2),
-                                       number_at(t, 14, 2), number_at(t, 17, 2));
+    const auto fields = read_date_time(t, true);
     if (!fields || fields->year < 1900) throw refused();
     const std::string_view zone = t.substr(19);
     if (zone.empty()) {

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <optional>
@@ -77,18 +78,8 @@ private:
 std::optional<std::int64_t> start_of_units(std::string_view units) {
     constexpr std::string_view since = "milliseconds since ";
     if (units.substr(0, since.size()) != since || units.size() != since.size() + 19) return std::nullopt;
-    const std::string_view t = units.substr(since.size());
-    const auto digits = [&t](std::size_t at, std::size_t n) {
-        int value = 0;
-        for (std::size_t i = at; i < at + n; ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(t[i]))) return -1;
-            value = value * 10 + (t[i] - '0');
-        }
-        return value;
-    };
-    const auto fields = checked_fields(digits(0, 4), digits(5, 2), digits(8, 2), digits(11, 2), digits(14, 2),
-                                       digits(17, 2));
-    if (!fields || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return std::nullopt;
+    const auto fields = read_date_time(units.substr(since.size()), true);
+    if (!fields || units[since.size() + 10] != ' ') return std::nullopt;
     return utc_seconds(*fields);
 }
 

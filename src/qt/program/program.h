@@ -6,6 +6,7 @@
 #include "app/acquisition_session.h"
 #include "app/ctd_column_chooser.h"
 #include "app/main_window.h"
+#include "app/session_settings_store.h"
 #include "app/post_processing_commands.h"
 #include "app/schedule.h"
 #include "qt/adapters/label_sink.h"
@@ -75,7 +76,12 @@ private:
     qt_save_file_dialog image_save_dialog_{&form_};
     qt_folder_chooser folder_chooser_{&form_};
     qt_settings_store store_;
-    window_memory layout_{store_};
+    // What every part reads and writes: one message when the file cannot be
+    // written, then the session's own values.
+    session_settings_store settings_{store_, boxes_, [this] {
+        return std::pair{store_.location(), store_.write_failure_reason()};
+    }};
+    window_memory layout_{settings_};
     system_clock clock_;
     qt_failure_report failures_{&form_};
     qt_progress_report progress_;
