@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day's NetCDF file against the processed text file of the same data set:
 // 100,000 records of 83 channels, temperature, salinity, water and
 // scattering corrections on, written both ways in one run. The counter

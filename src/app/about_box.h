@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instrument/program_licence.h"
 #include "ui/modal_form.h"
 

@@ -1,5 +1,5 @@
 #include "app/acquisition_session.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
 #include <cmath>
 #include <ctime>

@@ -1,5 +1,5 @@
 #include "app/netcdf_start_query.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 void netcdf_start_query::B_OKClick() {

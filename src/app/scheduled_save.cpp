@@ -1,5 +1,5 @@
 #include "app/scheduled_save.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 
 #include "app/schedule_file_name.h"

@@ -1,5 +1,5 @@
 #include "app/session_settings_store.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 std::string session_settings_store::failure_text(const std::string& location, const std::string& reason) {

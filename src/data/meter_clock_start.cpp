@@ -1,5 +1,5 @@
 #include "data/meter_clock_start.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/utc_time.h"
 #include "instrument/number_text.h"
 

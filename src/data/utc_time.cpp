@@ -1,5 +1,5 @@
 #include "data/utc_time.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 namespace {

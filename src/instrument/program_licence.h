@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The licence every program of Brinmar is given under, in one place: the
 // About box shows it, and each program's --version can print it.
 // QCustomPlot, which the window links, is GPL-3.0 too.

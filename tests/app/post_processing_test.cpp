@@ -1,5 +1,5 @@
 #include "app/post_processing_commands.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>

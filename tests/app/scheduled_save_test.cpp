@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduled save as an acquisition tick drives it: a real reader fed
 // encoded records, a data set filled from it, files in a folder of the
 // test's own.

@@ -1,5 +1,5 @@
 #include "app/session_settings_store.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start of an acquisition in UTC, as the text files carry it: the line,
 // where the writers put it, and what the readers make of it.
 

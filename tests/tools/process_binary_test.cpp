@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-process run as a user runs it, on our example capture, CTD file
 // and device files: its files must be the ones the library writes itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-process: the post-processing of Brinmar without a window, for a
 // cruise's worth of files in one call.
 

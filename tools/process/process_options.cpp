@@ -1,5 +1,5 @@
 #include "process_options.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <CLI/CLI.hpp>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "data/netcdf/netcdf_metadata.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <fstream>
 #include <string_view>

@@ -1,5 +1,5 @@
 #include "data/netcdf/netcdf_writer.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <netcdf.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_settings_store.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "qt/program/program.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "data/netcdf/acquisition_start.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CF and ACDD attributes of every kind of NetCDF file Brinmar writes,
 // asserted one by one: the IOOS compliance checker is not in Debian, so this
 // test holds the attributes its CF-1.8 and ACDD-1.3 rules look for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Brinmar reads its own NetCDF files: written, read back, written as text,
 // they give the very text file written from the data directly.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NetCDF files of the data set, read back with the netCDF C library and held
 // against the text files of the same data.
 

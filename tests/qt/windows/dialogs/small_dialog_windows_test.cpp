@@ -1,5 +1,5 @@
 #include <functional>
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
