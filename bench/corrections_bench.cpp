@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the corrections on a day-sized data set: 100,000 records of 83
 // channels with temperature, salinity, water and scattering corrections on.
 //

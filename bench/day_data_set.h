@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data set the data benchmarks work on: a day at the meter's rate is
 // about 100,000 records; 83 channels is the continuous-spectrum example meter.
 // Temperature, salinity, water and proportional scattering corrections are on.

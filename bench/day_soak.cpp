@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day of continuous-spectrum records through the whole program, measured:
 // the assembled main window (offscreen when there is no display) with its
 // built-in views, one "Plot Time" window and the preview corrections on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding and calibration speed of the continuous-spectrum reader on a
 // 100 MB stream of 83-channel records, against the floor set by the
 // arithmetic every record needs (2N logarithms and 2N compensation

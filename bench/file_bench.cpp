@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the processed save of a day-sized data set: 100,000 records of 83
 // channels with temperature, salinity, water and scattering corrections on,
 // against the floor of formatting the same corrected numbers into memory, and

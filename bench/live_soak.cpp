@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long live acquisition, measured: the whole program (offscreen when there
 // is no display) acquires from brinmar-sim at a multiple of the meter's rate
 // with every view open, the preview corrections on and continuous saving,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day's NetCDF file against the processed text file of the same data set:
 // 100,000 records of 83 channels, temperature, salinity, water and
 // scattering corrections on, written both ways in one run. The counter
@@ -36,13 +37,15 @@ void BM_WriteProcessedText(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteProcessedText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The arguments are the deflate level (0: none), the shuffle filter and the
-// records per chunk (0: Brinmar's choice); 1 with shuffle and Brinmar's
-// chunks is what Brinmar writes.
+// The arguments are the deflate level (0: none), the shuffle filter, the
+// records per chunk (0: Brinmar's choice) and --float32; 1 with shuffle and
+// Brinmar's chunks is what Brinmar writes.
 void BM_WriteNetcdf(benchmark::State& state) {
     const HYP_Data& d = bench::day_data_set();
     const std::string path = temp_path("brinmar_netcdf_bench.nc");
     netcdf_options options;
+    options.start = acquisition_start{0, std::nullopt, "the bench's"};
+    options.float32 = state.range(3) != 0;
     options.deflate_level = static_cast<int>(state.range(0));
     options.shuffle = state.range(1) != 0;
     if (state.range(2) > 0) options.chunk_records = static_cast<std::size_t>(state.range(2));
@@ -50,10 +53,11 @@ void BM_WriteNetcdf(benchmark::State& state) {
     report_file(state, path);
 }
 BENCHMARK(BM_WriteNetcdf)
-    ->Args({1, 1, 0})
-    ->Args({1, 1, 1024})
-    ->Args({1, 0, 0})
-    ->Args({0, 0, 0})
+    ->Args({1, 1, 0, 0})
+    ->Args({1, 1, 1024, 0})
+    ->Args({1, 0, 0, 0})
+    ->Args({0, 0, 0, 0})
+    ->Args({1, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A night of unattended logging with the line's faults, through the whole
 // program, in fast-forward: the assembled main window (offscreen when there
 // is no display) acquires the simulated continuous-spectrum meter from an

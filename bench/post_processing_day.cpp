@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day's data file through the post-processing tab's work, without a window:
 // opening it, one correction change as the built-in views then read the data
 // set (the time and depth views' a and c series, the spectrum view's record),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day's data file through the post-processing tab of the whole program,
 // as a user meets it: the assembled main window (offscreen when there is no
 // display) with its built-in views opens the file, has the temperature

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day of records through the processing beyond the standard corrections:
 // the residual temperature fit, the CTD lag search and binning. Prints the
 // time of each step and the process's peak memory after it.

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the soaks of the whole program share: a clock that moves only when
 // the soak says so, and the measures they take of themselves.
 

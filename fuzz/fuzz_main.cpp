@@ -1,5 +1,5 @@
 // One fuzzer per target body; BRINMAR_FUZZ_TARGET names the body.
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstddef>
 #include <cstdint>
 

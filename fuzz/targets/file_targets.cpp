@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file content, opened the way users open files: the parser either
 // succeeds with a data set whose lists agree in size, or throws the one
 // failure type and changes nothing it promised to keep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever the settings store holds (values missing, of the wrong type, out
 // of range, any text), loading gives usable settings and never throws, and
 // what is saved loads back the same.

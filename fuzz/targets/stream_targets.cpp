@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any byte stream, cut into chunks anywhere, then ended: the readers keep
 // every byte, never read out of bounds, keep one packet per record, decode
 // the same records whatever the chunk size, and find nothing more to decode

@@ -1,5 +1,5 @@
 #include "app/acquisition_session.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -16,6 +16,7 @@
 #include "app/status_relay.h"
 #include "app/time_text.h"
 #include "data/raw_capture_import.h"
+#include "data/utc_time.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
 #include "instrument/flt_reader.h"
@@ -78,7 +79,7 @@ std::string acquisition_session::file_size_text(std::uintmax_t bytes) {
 std::string acquisition_session::device_save_name() const {
     const char* tag = main_.data->kind == HYP_Data::hyp_kind ? "hyp" : "flt";
     return std::string(tag) + "_" + std::to_string(main_.reader->dev.serial) + "_" +
-           date_time_stamp(window_.clock.local_time(window_.clock.now())) + ".dat";
+           utc_stamp(static_cast<std::int64_t>(window_.clock.now())) + ".dat";
 }
 
 std::time_t acquisition_session::elapsed_since_last_data(std::time_t now) const {
@@ -325,8 +326,7 @@ void acquisition_session::spool_received_bytes() {
     if (ui_.raw_spool_folder.empty()) return;
     auto& reader = *main_.reader;
     const std::string model = main_.data->kind == HYP_Data::flt_kind ? "flt" : "hyp";
-    const std::string name = raw_spool_file_name(model, reader.dev.serial,
-                                                 window_.clock.local_time(window_.clock.now()), current_process_id());
+    const std::string name = raw_spool_file_name(model, reader.dev.serial, window_.clock.now(), current_process_id());
     try {
         std::filesystem::create_directories(ui_.raw_spool_folder);
         reader.rx_bytes.keep_in_file((std::filesystem::path(ui_.raw_spool_folder) / name).string());
@@ -494,6 +494,10 @@ void acquisition_session::tick(std::time_t now) {
 
         case acq_choose_file: {
             acq_.last_data_time = now;
+            // The moment the file is named for, tied to the meter's clock so
+            // that every record's time in UTC can be told from the file.
+            if (!data.start && !data.records.empty())
+                data.start = meter_clock_start{static_cast<std::int64_t>(now), data.records.back().time};
             // Ticks that fire while the dialog is open run normally.
             state = acq_running;
             window_.save_dialog.set_file_name(device_save_name());

@@ -1,5 +1,5 @@
 #include "app/continue_saving_question.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 void TF_ContSaving::B_JustSaveClick() { close_with(mr_cancel); }

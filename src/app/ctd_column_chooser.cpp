@@ -1,5 +1,5 @@
 #include "app/ctd_column_chooser.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdint>
 #include <fstream>
 #include <limits>

@@ -1,5 +1,5 @@
 #include "app/factory_calibration_query.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <string_view>
 
 #include "data/text_fields.h"

@@ -1,5 +1,5 @@
 #include "app/main_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cassert>
 #include <charconv>

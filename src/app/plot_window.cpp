@@ -1,5 +1,5 @@
 #include "app/plot_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 void TF_Plot::place(TFr_ParentFrame& frame, plot_kind kind) {

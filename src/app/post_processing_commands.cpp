@@ -1,5 +1,5 @@
 #include "app/post_processing_commands.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -10,6 +10,8 @@
 
 #include "app/save_file.h"
 #include "app/time_text.h"
+#include "data/netcdf/netcdf_reader.h"
+#include "data/utc_time.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
 #include "data/valve_schedule.h"
@@ -104,7 +106,7 @@ void post_processing_commands::B_OpenHYPClick() {
     };
     try {
         main_.data = main_.new_data_set();
-        main_.data->load_file(*path, false);
+        load_data_file(*main_.data, *path);
     } catch (const failure& e) {
         fail(e.what(), "Error Opening File");
         return;
@@ -215,7 +217,7 @@ void post_processing_commands::B_LoadWaterClick() {
 void post_processing_commands::B_SavePostClick() {
     const std::string& data_file = main_.data ? main_.data->data_file : std::string();
     const std::string stem = data_file.size() >= 4 ? data_file.substr(0, data_file.size() - 4) : std::string();
-    ui_.save_dialog.set_file_name(stem + "_corrected_" + date_time_stamp(ui_.clock.local_time(ui_.clock.now())) +
+    ui_.save_dialog.set_file_name(stem + "_corrected_" + utc_stamp(static_cast<std::int64_t>(ui_.clock.now())) +
                                   ".dat");
     const auto path = run_offering(ui_.save_dialog, data_files, "save_processed");
     if (!path || !main_.data) return;
@@ -284,9 +286,22 @@ void post_processing_commands::M_SaveNetCDFClick() {
     dialog.set_filter(filter);
     if (!path) return;
 
+    const std::optional<acquisition_start> found = find_start(data, {"", "", file});
+    start_query.E_Start = found ? iso_utc_text(found->utc_seconds) : std::string();
+    start_query.L_Explanation =
+        found ? "The records are placed on the calendar from the start of the acquisition, " + found->source +
+                    ".  Change it only if it is wrong."
+              : start_unknown_program_text;
+    const std::string offered = start_query.E_Start;
+    start_query.entered.reset();
+    start_query.begin_showing();
+    modal_.run_modal(start_query);
+    if (start_query.ModalResult() != mr_ok || !start_query.entered) return;
+
     netcdf_options options;
     options.corrected = true;
-    options.start = start_from_file_name(file);
+    // The start as offered keeps the meter's time its start line tied to it.
+    options.start = found && start_query.E_Start == offered ? found : start_query.entered;
     options.created = ui_.clock.now();
     save_file(data, *path, [&](const std::string& write_path) { write_netcdf(data, write_path, options); });
 }

@@ -1,10 +1,11 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <optional>
 #include <string>
 
 #include "app/ctd_column_chooser.h"
 #include "app/main_window.h"
+#include "app/netcdf_start_query.h"
 #include "ui/modal_form.h"
 
 namespace brinmar {
@@ -57,13 +58,16 @@ public:
     void B_SavePostClick();
 
     // "Save As NetCDF…": proposes the data file's name with ".nc" in place of
-    // its last four characters and writes the data set as a NetCDF-CF file,
-    // corrected as Save writes it. The time starts at the stamp in the data
-    // file's name when Brinmar named it (continuous or scheduled saving).
-    // Shows "There are no records to save." when there are none; the
-    // writer's failures propagate. The dialog's title and filter are given
-    // back as they were.
+    // its last four characters, then asks for the start of the acquisition
+    // in UTC (start_query, filled with the start the data file gives: its
+    // start line, else the UTC time in its name), and writes the data set as
+    // a NetCDF-CF file, corrected as Save writes it. Cancel in either box
+    // writes nothing. Shows "There are no records to save." when there are
+    // none; the writer's failures propagate. The dialog's title and filter
+    // are given back as they were.
     void M_SaveNetCDFClick();
+    // The box of Save As NetCDF; its window is the toolkit's.
+    netcdf_start_query start_query;
 
     // "Open Binary File For Post Processing": decodes a raw capture with the
     // device file named in the acquisition tab into a new data set and shows

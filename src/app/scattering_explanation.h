@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 // The explanation window of the four scattering corrections of the

@@ -1,8 +1,8 @@
 #include "app/schedule_file_name.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
 
-#include "app/time_text.h"
+#include "data/utc_time.h"
 
 namespace brinmar {
 
@@ -27,14 +27,14 @@ std::string serial_text(long serial) {
 
 }  // namespace
 
-std::string schedule_file_name(const std::string& folder, int data_kind, long serial, const std::tm& local,
+std::string schedule_file_name(const std::string& folder, int data_kind, long serial, std::time_t utc_seconds,
                                schedule_file_kind kind, char separator) {
     std::string name = folder;
     if (name.empty() || (name.back() != separator && name.back() != '/')) name += separator;
     name += model_tag(data_kind);
     name += serial_text(serial);
     name += '_';
-    name += date_time_stamp(local);
+    name += utc_stamp(static_cast<std::int64_t>(utc_seconds));
     name += kind == schedule_file_kind::raw ? ".bin" : ".dat";
     return name;
 }

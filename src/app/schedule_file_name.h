@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <ctime>
 #include <string>
 
@@ -17,8 +17,8 @@ inline constexpr char path_separator = '/';
 #endif
 
 // The name of a scheduled save:
-//   folder, separator, model tag, serial, '_', YYYYMMDDhhmmss, ".bin" | ".dat"
-// e.g. "C:\data\hyp007_20100318140509.bin".
+//   folder, separator, model tag, serial, '_', YYYYMMDDThhmmssZ, ".bin" | ".dat"
+// e.g. "C:\data\hyp007_20100318T140509Z.bin".
 // - `folder` is taken as typed, never checked. The separator is left out when
 //   the folder already ends with `separator` or with '/' (which every
 //   platform accepts), so "C:\" and "C:\data\" give no doubled separator; an
@@ -28,9 +28,10 @@ inline constexpr char path_separator = '/';
 //   "acx" for any other.
 // - `serial` in decimal, at least three digits with leading zeros (7 gives
 //   "007", 1234 stays "1234"; a negative number keeps its sign in front).
-// - `local` is the local time of the save, as the clock shows it.
+// - `utc_seconds` is the time of the save; the stamp gives it in UTC, so
+//   that the name says when the data were taken wherever it is read.
 // The text does not depend on the locale.
-std::string schedule_file_name(const std::string& folder, int data_kind, long serial, const std::tm& local,
+std::string schedule_file_name(const std::string& folder, int data_kind, long serial, std::time_t utc_seconds,
                                schedule_file_kind kind, char separator = path_separator);
 
 }  // namespace brinmar

@@ -1,5 +1,5 @@
 #include "app/scheduled_save.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 
 #include "app/schedule_file_name.h"
@@ -10,7 +10,7 @@ namespace {
 
 std::string file_name(const TF_Schedule& schedule, const HYP_Data& data, std::int32_t serial,
                       const ui::clock& clock, schedule_file_kind kind) {
-    return schedule_file_name(schedule.E_Folder, data.kind, serial, clock.local_time(clock.now()), kind);
+    return schedule_file_name(schedule.E_Folder, data.kind, serial, clock.now(), kind);
 }
 
 }  // namespace

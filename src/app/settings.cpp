@@ -1,5 +1,5 @@
 #include "app/settings.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <limits>
 #include <utility>
 

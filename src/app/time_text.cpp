@@ -1,5 +1,5 @@
 #include "app/time_text.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
 #include <cstddef>
 

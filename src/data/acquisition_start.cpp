@@ -1,7 +1,9 @@
 #include "data/acquisition_start.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cctype>
 #include <string_view>
+
+#include "data/utc_time.h"
 
 namespace brinmar {
 
@@ -20,7 +22,10 @@ int number(std::string_view digits) {
     return n;
 }
 
-constexpr std::size_t stamp_length = 14;
+constexpr std::size_t local_stamp_length = 14;  // YYYYMMDDhhmmss
+constexpr std::size_t utc_stamp_length = 16;    // YYYYMMDDThhmmssZ
+
+bool is_local_stamp(std::string_view text) { return text.size() == local_stamp_length && all_digits(text); }
 
 // What may follow the stamp in a file that holds the whole acquisition.
 bool whole_acquisition_rest(std::string_view rest) {
@@ -28,13 +33,14 @@ bool whole_acquisition_rest(std::string_view rest) {
     if (dot != std::string_view::npos) rest = rest.substr(0, dot);
     if (rest.empty() || rest == "_previewcorrected") return true;
     constexpr std::string_view corrected = "_corrected_";
-    return rest.substr(0, corrected.size()) == corrected && rest.size() == corrected.size() + stamp_length &&
-           all_digits(rest.substr(corrected.size()));
+    if (rest.substr(0, corrected.size()) != corrected) return false;
+    rest.remove_prefix(corrected.size());
+    return is_local_stamp(rest) || read_utc_stamp(rest).has_value();
 }
 
 }  // namespace
 
-std::optional<std::tm> acquisition_start_from_file_name(const std::string& path) {
+std::optional<file_name_start> acquisition_stamp_from_file_name(const std::string& path) {
     std::string_view name = path;
     const auto slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
@@ -53,11 +59,27 @@ std::optional<std::tm> acquisition_start_from_file_name(const std::string& path)
     if (!all_digits(serial)) return std::nullopt;
     name.remove_prefix(serial_end + 1);
 
-    if (name.size() < stamp_length || !all_digits(name.substr(0, stamp_length))) return std::nullopt;
-    if (!whole_acquisition_rest(name.substr(stamp_length))) return std::nullopt;
+    if (const auto utc = read_utc_stamp(name.substr(0, utc_stamp_length))) {
+        if (!whole_acquisition_rest(name.substr(utc_stamp_length))) return std::nullopt;
+        const auto fields = checked_local_time(static_cast<int>(utc->year), utc->month, utc->day, utc->hour,
+                                               utc->minute, utc->second);
+        if (!fields) return std::nullopt;
+        return file_name_start{*fields, true};
+    }
+    if (name.size() < local_stamp_length || !all_digits(name.substr(0, local_stamp_length))) return std::nullopt;
+    if (!whole_acquisition_rest(name.substr(local_stamp_length))) return std::nullopt;
 
-    return checked_local_time(number(name.substr(0, 4)), number(name.substr(4, 2)), number(name.substr(6, 2)),
-                              number(name.substr(8, 2)), number(name.substr(10, 2)), number(name.substr(12, 2)));
+    const auto fields =
+        checked_local_time(number(name.substr(0, 4)), number(name.substr(4, 2)), number(name.substr(6, 2)),
+                           number(name.substr(8, 2)), number(name.substr(10, 2)), number(name.substr(12, 2)));
+    if (!fields) return std::nullopt;
+    return file_name_start{*fields, false};
+}
+
+std::optional<std::tm> acquisition_start_from_file_name(const std::string& path) {
+    const auto start = acquisition_stamp_from_file_name(path);
+    if (!start) return std::nullopt;
+    return start->time;
 }
 
 namespace {

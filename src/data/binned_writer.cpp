@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <ostream>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,8 @@ void HYP_Data::for_each_bin(bool with_ctd, bool with_chl, const std::function<vo
         if (columns[0].empty()) continue;  // every record of the bin excluded
         const auto summarize = [&](std::size_t k) { return summarize_bin(columns[k], binning.statistic, scratch); };
         summary.count = columns[0].size();
+        summary.first_time_ms = columns[0].front();
+        summary.last_time_ms = columns[0].back();
         summary.time = summarize(0);
         for (std::size_t k = 0; k < n_a; ++k) summary.a[k] = summarize(1 + k);
         for (std::size_t k = 0; k < n_c; ++k) summary.c[k] = summarize(1 + n_a + k);

@@ -1,5 +1,5 @@
 #include "data/binning.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "data/ctd_data.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <filesystem>
 #include <fstream>
 #include <string>

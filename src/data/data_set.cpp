@@ -1,5 +1,5 @@
 #include "data/data_set.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 HYP_Data::HYP_Data(std::unique_ptr<GenHelper> status_helper)

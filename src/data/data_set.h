@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "data/ctd_lag.h"
 #include "data/filtered_switching.h"
 #include "data/gen_helper.h"
+#include "data/meter_clock_start.h"
 #include "data/quality_flags.h"
 #include "data/residual_temperature.h"
 #include "data/rottgers_scattering.h"
@@ -234,6 +236,7 @@ public:
     struct bin_summary {
         std::size_t count = 0;  // records in the bin
         bin_value time;
+        double first_time_ms = 0.0, last_time_ms = 0.0;  // of the records taken into the bin
         std::vector<bin_value> a, c;
         bin_value temp, saln, pres, chl, residual;
     };
@@ -291,6 +294,10 @@ public:
     // header lines, the 18 column lines and the lines after them. A processed
     // or water calibration file keeps only its second line.
     std::deque<std::string> header_lines;
+    // When the acquisition started, in UTC, as the acquisition took it or a
+    // file's start line carries it; the text writers write it back. Nothing
+    // when not known (a file without the line).
+    std::optional<meter_clock_start> start;
     long serial = 0;
     double factory_temp = 0.0;  // degrees C
     int num_wl = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -335,6 +336,7 @@ struct header_end {
     std::vector<std::string> before_bin_size;
     std::optional<std::string> bin_size;
     std::optional<std::string> titles;
+    std::optional<meter_clock_start> start;  // Brinmar's start line, wherever it stood
 };
 
 header_end read_header_end(line_reader& lines) {
@@ -342,6 +344,10 @@ header_end read_header_end(line_reader& lines) {
     std::vector<std::string> seen;
     std::string line;
     while (seen.size() <= device_trailing_lines && lines.next(line)) {
+        if (const auto start = read_start_line(line)) {
+            end.start = start;
+            continue;
+        }
         if (tf::contains_ignoring_case(line, "acquisition bin size")) {
             end.before_bin_size = std::move(seen);
             end.bin_size = line;
@@ -563,6 +569,7 @@ void HYP_Data::read_hyp_lines(std::istream& in, const std::string& path, bool as
     for (std::size_t i = end.before_bin_size.size(); i < device_trailing_lines; ++i) header.lines.emplace_back();
 
     commit_header(*this, header);
+    if (!as_water && end.start) start = end.start;
     num_wl = static_cast<int>(n);
     if (!as_water) {
         a_wl.insert(a_wl.end(), file_a_wl.begin(), file_a_wl.end());
@@ -617,6 +624,7 @@ void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as
         probe.assign_ts_coefficients();
     }
     commit_header(*this, header);
+    if (!as_water && end.start) start = end.start;
     num_wl = static_cast<int>(flt_channels);
     if (!as_water) {
         for (const int at : file_a_order) a_wl.push_back(file_a_wl[static_cast<std::size_t>(at)]);
@@ -635,8 +643,11 @@ void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as
 void HYP_Data::read_processed_file(std::istream& in, const std::string& path, bool as_water) {
     line_reader lines(in, 2, path);
     std::string line;
-    for (int number = 3; number <= 17; ++number)
+    for (int number = 3; number <= 17; ++number) {
         if (!lines.next(line)) throw failure(lost_text);
+        if (number == 7 && !as_water)
+            if (const auto recorded = read_start_line(line)) start = recorded;
+    }
     if (!lines.next(line)) throw failure(lost_text);
     std::string_view count_text = line;
     const auto count = tf::take_integer(count_text);

@@ -1,5 +1,5 @@
 #include "data/filtered_switching.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cmath>
 

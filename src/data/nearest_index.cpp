@@ -1,5 +1,5 @@
 #include "data/nearest_index.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 #include <cstddef>
 

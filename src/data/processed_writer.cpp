@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -108,7 +109,8 @@ void HYP_Data::write_processed_header(std::ostream& out, bool with_ctd, bool wit
     put("HYP file: " + data_file);
     put(ctd_merged ? "CTD file: " + ctd_file.file_name : "No CTD file used.");
     put(water_loaded ? "Water file: " + water_file : "No Water file used.");
-    put("");
+    // A line the readers pass over, so the start costs no reader its place.
+    put(start ? start_line_text(*start) : "");
     put("");
     put("Factory Calibration temperature: " + header_number(factory_temp));
     put(do_water ? "Field Water Calibration temperature: " + header_number(water_temp) : "");

@@ -1,5 +1,5 @@
 #include "data/quality_flags.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cmath>
 

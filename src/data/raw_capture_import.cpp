@@ -1,5 +1,5 @@
 #include "data/raw_capture_import.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fstream>
 #include <functional>
 #include <vector>

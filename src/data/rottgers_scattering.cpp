@@ -1,5 +1,5 @@
 #include "data/rottgers_scattering.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 
 namespace brinmar {

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every text file the data set writes has in common: how it is opened
 // and finished, its number formats, which records and columns a data line
 // holds. Internal to the data library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
@@ -229,6 +230,12 @@ void HYP_Data::write_instrument_header(std::ostream& out) const {
     if (kind == hyp_kind) kept = kept >= 2 ? kept - 2 : 0;
     for (std::size_t i = 0; i < kept; ++i) {
         text += header_lines[i];
+        text += '\n';
+    }
+    // Where the maker's software has lines of its own, which readers keep
+    // as header lines and do not count.
+    if (start) {
+        text += start_line_text(*start);
         text += '\n';
     }
     text += "1\t\t\t; acquisition bin size\n";

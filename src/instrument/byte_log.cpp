@@ -1,5 +1,5 @@
 #include "instrument/byte_log.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <unistd.h>
 

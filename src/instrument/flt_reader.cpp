@@ -1,5 +1,5 @@
 #include "instrument/flt_reader.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "instrument/flt_temperatures.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 double flt_internal_temperature(std::uint32_t counts) {

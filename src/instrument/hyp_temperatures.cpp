@@ -1,5 +1,5 @@
 #include "instrument/hyp_temperatures.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 
 namespace brinmar {

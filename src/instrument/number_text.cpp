@@ -1,5 +1,5 @@
 #include "instrument/number_text.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 #include <cstddef>
 #include <limits>

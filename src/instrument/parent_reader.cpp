@@ -1,5 +1,5 @@
 #include "instrument/parent_reader.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <fstream>
 

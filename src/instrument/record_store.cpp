@@ -1,5 +1,5 @@
 #include "instrument/record_store.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cassert>
 #include <string>
 

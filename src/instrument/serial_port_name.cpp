@@ -1,5 +1,5 @@
 #include "instrument/serial_port_name.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "instrument/serial_refusal.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cerrno>
 #include <cstring>
 #include <filesystem>

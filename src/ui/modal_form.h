@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 // The result a modal window leaves for its caller. Besides the two ordinary

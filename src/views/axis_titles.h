@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar::axis_titles {
 
 // The titles the views write along their axes, each with its unit.

@@ -1,5 +1,5 @@
 #include "views/data_frame.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cassert>
 #include <cstddef>

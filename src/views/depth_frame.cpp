@@ -1,5 +1,5 @@
 #include "views/depth_frame.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <utility>
 #include <vector>

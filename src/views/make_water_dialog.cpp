@@ -1,5 +1,5 @@
 #include "views/make_water_dialog.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instrument/number_text.h"
 
 namespace brinmar {

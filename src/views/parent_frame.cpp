@@ -1,5 +1,5 @@
 #include "views/parent_frame.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cassert>
 
 #include "data/nearest_index.h"

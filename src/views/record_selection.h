@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 // Where the time-series and depth views send the records the user picks: the

@@ -1,5 +1,5 @@
 #include "views/reference_frame.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <utility>
 
 namespace brinmar {

@@ -1,5 +1,5 @@
 #include "views/wavelength_plot_frame.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cstddef>
 #include <string>

@@ -1,5 +1,5 @@
 #include "views/wavelength_selectors.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <utility>
 

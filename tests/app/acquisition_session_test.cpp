@@ -1,5 +1,5 @@
 #include "app/acquisition_session.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -433,7 +433,7 @@ TEST_F(AcquisitionSession, MeterThatDoesNotMatchTheDeviceFileStops) {
 TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletesTheFile) {
     const std::string path = scratch.path("live.dat");
     start_and_run(path);
-    EXPECT_EQ(save_dialog.proposed, std::vector<std::string>{"hyp_477_20261203011342.dat"});
+    EXPECT_EQ(save_dialog.proposed, std::vector<std::string>{"hyp_477_20261203T011342Z.dat"});
     EXPECT_EQ(caption.text(), path);
     EXPECT_EQ(main.acquisition.live_save_name, path);
     EXPECT_EQ(main.data->data_file, path);
@@ -452,7 +452,7 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     EXPECT_TRUE(main.data->corrected_records.empty()) << "no copy of every record, and none left from before";
     EXPECT_EQ(main.PostProcess.E_File.Text, path);
     EXPECT_EQ(main.acquisition.live_save_name, "");
-    EXPECT_EQ(L_Progress.text(), "0 of 4 records lost") << "the final count stays after Stop";
+    EXPECT_EQ(L_Progress.text(), "0 of 5 records lost") << "the final count stays after Stop";
     EXPECT_FALSE(main.data->cont_stream.is_open());
     EXPECT_FLOAT_EQ(static_cast<float>(main.data->factory_temp), 20.6f) << "the device file's value is kept";
 
@@ -464,6 +464,16 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     // decoded and written too.
     EXPECT_EQ(times, (std::vector<double>{1000, 2000, 3000, 4000, 5000}));
     EXPECT_EQ(main.data->records.size(), 5u);
+    // The start in UTC, taken as the file was named (t0 + 3 s), when the
+    // newest record the meter had stamped was 2000 ms: every record's time in
+    // UTC follows from the file alone.
+    const meter_clock_start start{t0 + 3, 2000.0};
+    EXPECT_EQ(saved.start, start);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("\n2026-12-03T01:13:42Z\t2000\t; acquisition start (UTC) and the meter's time then (ms)\n1\t\t\t; "
+                        "acquisition bin size\n"),
+              std::string::npos);
 
     // The next Start shows no file size of this run's file (it once did).
     ASSERT_FALSE(L_SizeOfFile.text().empty());
@@ -529,10 +539,10 @@ TEST_F(AcquisitionSession, CancelledContinuousSaveLeavesTheProposedNameForTheRaw
     start_and_run(std::nullopt);
 
     EXPECT_EQ(L_SizeOfFile.text(), "");
-    EXPECT_EQ(main.data->data_file, "hyp_477_20261203011342.dat");
+    EXPECT_EQ(main.data->data_file, "hyp_477_20261203T011342Z.dat");
     tick_at(4);
     session.A_SaveBinaryClick();
-    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203011342.bin");
+    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203T011342Z.bin");
 }
 
 TEST_F(AcquisitionSession, StopWithoutSavingTakesTheFramesOutOfLiveMode) {
@@ -603,12 +613,13 @@ TEST_F(AcquisitionSession, DueScheduleSavesTheSampleAndReleasesItBeforeTheTickGo
 
     tick_at(4);
 
-    const std::string stem = folder + "hyp477_20261203011343";
+    const std::string stem = folder + "hyp477_20261203T011343Z";
     ASSERT_TRUE(std::filesystem::exists(stem + ".bin"));
     EXPECT_EQ(std::filesystem::file_size(stem + ".bin"), 3u * (35 + 8 * 83)) << "every byte received";
     HYP_Data sample;
     sample.load_file(stem + ".dat", false);
     EXPECT_EQ(sample.records.size(), 2u);
+    EXPECT_EQ(sample.start, (meter_clock_start{t0 + 3, 2000.0})) << "the scheduled file carries the start too";
     EXPECT_TRUE(main.reader->records.empty());
     EXPECT_TRUE(main.data->records.empty());
     EXPECT_TRUE(main.data->record_checks.empty());
@@ -683,7 +694,7 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceAfterStopWritesWhatWasRead) {
 
     session.A_SaveFromDeviceExecute();
 
-    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203011443.dat");
+    EXPECT_EQ(save_dialog.proposed.back(), "hyp_477_20261203T011443Z.dat");
     EXPECT_TRUE(modal_showings.empty());
     HYP_Data saved;
     saved.load_file(path, false);
@@ -835,7 +846,7 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
     start_and_run(path);  // 1000 and 2000 decoded, the file holding its header
     send(4000);
     save_due_at(4);
-    const std::string sample = scratch.path("hyp477_20261203011343.dat");  // t0 + 4 s
+    const std::string sample = scratch.path("hyp477_20261203T011343Z.dat");  // t0 + 4 s
     tick_at(5);
     session.B_StopClick();
 
@@ -858,7 +869,7 @@ TEST_F(AcquisitionSessionSaveDue, TheTickAfterAPortCameBack) {
     ASSERT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
     ASSERT_EQ(main.reader->records.size(), 5u) << "4000 and 50000 decoded";
     save_due_at(11);
-    const std::string sample = scratch.path("hyp477_20261203011350.dat");  // t0 + 11 s
+    const std::string sample = scratch.path("hyp477_20261203T011350Z.dat");  // t0 + 11 s
     for (std::time_t s = 12; s <= 14; ++s) tick_at(s);
     session.B_StopClick();
 
@@ -1111,9 +1122,9 @@ TEST_F(AcquisitionSpool, EveryReceivedByteIsOnDiskUnderANameThatSaysWhoseItIs) {
     start_and_run(std::nullopt);
     tick_at(4);
     ASSERT_TRUE(link.chunks.empty());
-    // The fake clock's local time at Start names the file.
+    // The time of Start, in UTC, names the file.
     const std::string spool =
-        scratch.path("spool/hyp_477_" + date_time_stamp(clock.local_time(t0)) + "_" + std::to_string(::getpid()) + ".raw");
+        scratch.path("spool/hyp_477_20261203T011339Z_" + std::to_string(::getpid()) + ".raw");
     EXPECT_EQ(main.reader->rx_bytes.file_path(), spool);
     ASSERT_TRUE(std::filesystem::exists(spool));
     EXPECT_EQ(file_bytes(spool), sent());

@@ -1,5 +1,5 @@
 #include "app/continue_saving_question.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "app/about_box.h"

@@ -1,5 +1,5 @@
 #include "ui/file_dialogs.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame that writes each notification into a log shared by all frames of a
 // test, so that the order across frames can be checked.
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial link whose incoming bytes and failures a test scripts.
 
 #include <algorithm>

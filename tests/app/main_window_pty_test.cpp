@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, assembled as the toolkit assembles it, acquiring from
 // brinmar-sim on a pseudo-terminal through the real serial link.
 

@@ -1,5 +1,5 @@
 #include "ui/message_box.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>

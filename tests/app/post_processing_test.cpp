@@ -1,5 +1,5 @@
 #include "app/post_processing_commands.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -352,10 +352,10 @@ TEST_F(PostProcessing, SaveProposesTheDataFileLessItsLastFourCharactersWithTheSt
         std::string data_file, proposal;
     };
     const std::vector<case_> cases = {
-        {"C:/casts/cast1.dat", "C:/casts/cast1_corrected_20100318140509.dat"},
-        {"cast1.txt", "cast1_corrected_20100318140509.dat"},
-        {"", "_corrected_20100318140509.dat"},
-        {"abc", "_corrected_20100318140509.dat"},
+        {"C:/casts/cast1.dat", "C:/casts/cast1_corrected_20100318T140509Z.dat"},
+        {"cast1.txt", "cast1_corrected_20100318T140509Z.dat"},
+        {"", "_corrected_20100318T140509Z.dat"},
+        {"abc", "_corrected_20100318T140509Z.dat"},
     };
     for (const auto& c : cases) {
         main.data->data_file = c.data_file;
@@ -364,7 +364,7 @@ TEST_F(PostProcessing, SaveProposesTheDataFileLessItsLastFourCharactersWithTheSt
     }
     ui.clock.advance(1);
     commands.B_SavePostClick();
-    EXPECT_EQ(ui.save_dialog.file_name(), "_corrected_20100318140510.dat") << "the stamp is the moment of saving";
+    EXPECT_EQ(ui.save_dialog.file_name(), "_corrected_20100318T140510Z.dat") << "the stamp is the moment of saving";
 }
 
 TEST_F(PostProcessing, SaveWritesTheProcessedFileWithoutKeepingCorrectedCopies) {
@@ -517,9 +517,9 @@ TEST_F(PostProcessing, SaveToAFullDiskLeavesTheEarlierFileWhole) {
 // Save As NetCDF
 
 TEST_F(PostProcessing, SaveAsNetcdfWritesTheCorrectedDataSetStartingAtTheNamesStamp) {
-    // Named as continuous saving names a file; the stamp is local time, read
-    // here in a zone one hour east of Greenwich.
-    const auto data = (dir() / "hyp_477_20100318140509.dat").string();
+    // Named as continuous saving names a file: the stamp in UTC, whatever the
+    // zone of this computer (here one hour east of Greenwich).
+    const auto data = (dir() / "hyp_477_20100318T130509Z.dat").string();
     std::filesystem::copy_file(hyp_data_file(), data, std::filesystem::copy_options::overwrite_existing);
     open_data_file(data);
     main.PostProcess.CB_Temp.Checked = true;
@@ -529,6 +529,12 @@ TEST_F(PostProcessing, SaveAsNetcdfWritesTheCorrectedDataSetStartingAtTheNamesSt
     ui.save_dialog.set_title("Save processed data");
     const auto nc = (dir() / "out.nc").string();
     ui.save_dialog.answers = {nc};
+    std::string offered, explanation;
+    modal.steps.push_back([&] {
+        offered = commands.start_query.E_Start;
+        explanation = commands.start_query.L_Explanation;
+        commands.start_query.B_OKClick();
+    });
 
     const char* zone = std::getenv("TZ");
     const std::string previous = zone ? zone : "";
@@ -539,12 +545,14 @@ TEST_F(PostProcessing, SaveAsNetcdfWritesTheCorrectedDataSetStartingAtTheNamesSt
     ::tzset();
 
     ASSERT_EQ(ui.save_dialog.showings, 1);
-    EXPECT_EQ(ui.save_dialog.proposed[0], (dir() / "hyp_477_20100318140509.nc").string());
+    EXPECT_EQ(ui.save_dialog.proposed[0], (dir() / "hyp_477_20100318T130509Z.nc").string());
     EXPECT_EQ(ui.save_dialog.titles[0], "Save As NetCDF");
     EXPECT_EQ(ui.save_dialog.filters[0], "NetCDF Files (*.nc)|*.nc|All Files (*.*)|*.*");
     EXPECT_EQ(ui.save_dialog.title(), "Save processed data") << "given back for the commands that share it";
     EXPECT_EQ(ui.save_dialog.filter(), "All Files (*.*)|*.*");
     EXPECT_TRUE(ui.failures.reports.empty());
+    EXPECT_EQ(offered, "2010-03-18T13:05:09Z") << "the name's start, offered in the box";
+    EXPECT_NE(explanation.find("hyp_477_20100318T130509Z.dat"), std::string::npos) << explanation;
 
     testing::netcdf_file file(nc);
     EXPECT_EQ(file.text("time", "units"), "milliseconds since 2010-03-18 13:05:09");
@@ -571,11 +579,77 @@ TEST_F(PostProcessing, SaveAsNetcdfWithoutRecordsSaysSoAndCancelWritesNothing) {
     EXPECT_EQ(ui.save_dialog.proposed.back(), (dir() / "cast1.nc").string());
     EXPECT_EQ(ui.save_dialog.filter(), "All Files (*.*)|*.*");
     EXPECT_FALSE(std::filesystem::exists(dir() / "cast1.nc"));
+    EXPECT_EQ(modal.showings, 0) << "no start asked for a file not chosen";
+
+    // A file chosen, the start box cancelled: nothing written either.
+    ui.save_dialog.answers = {(dir() / "cast1.nc").string()};
+    EXPECT_TRUE(main.run_menu_item("M_SaveNetCDF"));
+    EXPECT_EQ(modal.showings, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir() / "cast1.nc"));
 
     ui.save_dialog.answers = {(dir() / "no such folder" / "x.nc").string()};
+    modal.steps.push_back([this] {
+        commands.start_query.E_Start = "2010-03-18T13:05:09Z";
+        commands.start_query.B_OKClick();
+    });
     EXPECT_FALSE(main.run_menu_item("M_SaveNetCDF"));
     EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"Unable to write " + (dir() / "no such folder" / "x.nc").string() +
                                                              ": No such file or directory"}));
+}
+
+// A data file that does not tell its start (no start line, no UTC in its
+// name): the box is empty and says how to give it; a text without a zone is
+// refused and the box stays; the start given is the file's.
+TEST_F(PostProcessing, SaveAsNetcdfAsksForAStartTheFileDoesNotTell) {
+    open_data_file(hyp_data_file());
+    const auto nc = (dir() / "given.nc").string();
+    ui.save_dialog.answers = {nc};
+    std::string offered, explanation, refusal;
+    bool open_after_refusal = false;
+    modal.steps.push_back([&] {
+        offered = commands.start_query.E_Start;
+        explanation = commands.start_query.L_Explanation;
+        commands.start_query.E_Start = "2010-03-18 14:05:09";
+        try {
+            commands.start_query.B_OKClick();
+        } catch (const failure& f) {
+            refusal = f.what();
+        }
+        open_after_refusal = commands.start_query.showing();
+        commands.start_query.E_Start = "2010-03-18T14:05:09+01:00";
+        commands.start_query.B_OKClick();
+    });
+    EXPECT_TRUE(main.run_menu_item("M_SaveNetCDF"));
+    EXPECT_EQ(offered, "");
+    EXPECT_EQ(explanation, start_unknown_program_text);
+    EXPECT_EQ(refusal, "\"2010-03-18 14:05:09\" has no time zone: add Z for UTC or the offset it was taken in, e.g. "
+                       "2010-03-18 14:05:09Z or 2010-03-18 14:05:09+01:00.");
+    EXPECT_TRUE(open_after_refusal);
+    EXPECT_EQ(testing::netcdf_file(nc).text("time", "units"), "milliseconds since 2010-03-18 13:05:09");
+}
+
+// A NetCDF file Brinmar wrote opens for post-processing as the data file it
+// was written from: the same records, wavelengths and start.
+TEST_F(PostProcessing, OpenDataReadsBrinmarsNetcdf) {
+    open_data_file(hyp_data_file());
+    const std::size_t records = main.data->records.size();
+    const auto nc = (dir() / "cast1.nc").string();
+    ui.save_dialog.answers = {nc};
+    modal.steps.push_back([this] {
+        commands.start_query.E_Start = "2010-03-18T13:05:09Z";
+        commands.start_query.B_OKClick();
+    });
+    ASSERT_TRUE(main.run_menu_item("M_SaveNetCDF"));
+
+    open_data_file(nc);
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_TRUE(main.have_data);
+    EXPECT_EQ(main.data->data_file, nc);
+    EXPECT_EQ(main.data->kind, HYP_Data::hyp_kind);
+    EXPECT_FALSE(main.data->is_processed) << "nothing was applied: the records are as calibrated";
+    EXPECT_EQ(main.data->records.size(), records);
+    ASSERT_TRUE(main.data->start.has_value());
+    EXPECT_EQ(main.data->start->utc_seconds, 14686LL * 86400 + 13 * 3600 + 5 * 60 + 9);
 }
 
 // Load CTD Data

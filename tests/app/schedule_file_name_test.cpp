@@ -1,5 +1,5 @@
 #include "app/schedule_file_name.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -24,14 +24,21 @@ std::tm local(int year, int month, int day, int hour, int minute, int second, in
     return t;
 }
 
-const std::tm march_18 = local(2010, 3, 18, 14, 5, 9);
+// Seconds since 1970-01-01 UTC. Days to 2010-03-18: 40 years with 10 leap
+// days (1972 ... 2008) to 2010-01-01, 14,610, then 31 + 28 + 17 = 76: 14,686.
+// To 2009-01-02: 14,610 - 365 + 1 = 14,246. To 1999-12-31: 30 years with 7
+// leap days to 2000-01-01, 10,957, less one: 10,956.
+constexpr std::time_t at(std::time_t days, int hour, int minute, int second) {
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+const std::time_t march_18 = at(14686, 14, 5, 9);
 
 struct name_case {
     const char* name;
     std::string folder;
     int data_kind;
     long serial;
-    std::tm when;
+    std::time_t when;
     schedule_file_kind kind;
     char separator;
     std::string expected;
@@ -39,39 +46,39 @@ struct name_case {
 
 const std::vector<name_case> name_cases = {
     {"continuous-spectrum raw", "C:\\data", 1, 7, march_18, schedule_file_kind::raw, '\\',
-     "C:\\data\\hyp007_20100318140509.bin"},
+     "C:\\data\\hyp007_20100318T140509Z.bin"},
     {"continuous-spectrum processed", "C:\\data", 1, 7, march_18, schedule_file_kind::processed, '\\',
-     "C:\\data\\hyp007_20100318140509.dat"},
+     "C:\\data\\hyp007_20100318T140509Z.dat"},
     {"nine-channel", "C:\\data", 2, 217, march_18, schedule_file_kind::raw, '\\',
-     "C:\\data\\flt217_20100318140509.bin"},
+     "C:\\data\\flt217_20100318T140509Z.bin"},
     {"four-digit serial in full", "C:\\data", 1, 1234, march_18, schedule_file_kind::raw, '\\',
-     "C:\\data\\hyp1234_20100318140509.bin"},
-    {"serial 0", "C:\\data", 1, 0, march_18, schedule_file_kind::raw, '\\', "C:\\data\\hyp000_20100318140509.bin"},
+     "C:\\data\\hyp1234_20100318T140509Z.bin"},
+    {"serial 0", "C:\\data", 1, 0, march_18, schedule_file_kind::raw, '\\', "C:\\data\\hyp000_20100318T140509Z.bin"},
     {"two-digit serial", "C:\\data", 1, 12, march_18, schedule_file_kind::raw, '\\',
-     "C:\\data\\hyp012_20100318140509.bin"},
+     "C:\\data\\hyp012_20100318T140509Z.bin"},
     {"water calibration kind", "C:\\data", 3, 7, march_18, schedule_file_kind::raw, '\\',
-     "C:\\data\\acx007_20100318140509.bin"},
+     "C:\\data\\acx007_20100318T140509Z.bin"},
     {"nothing loaded", "C:\\data", 0, 7, march_18, schedule_file_kind::processed, '\\',
-     "C:\\data\\acx007_20100318140509.dat"},
+     "C:\\data\\acx007_20100318T140509Z.dat"},
     {"processed kind", "C:\\data", 4, 7, march_18, schedule_file_kind::raw, '\\',
-     "C:\\data\\acx007_20100318140509.bin"},
-    {"empty folder, backslash", "", 1, 7, march_18, schedule_file_kind::raw, '\\', "\\hyp007_20100318140509.bin"},
-    {"empty folder, slash", "", 1, 7, march_18, schedule_file_kind::raw, '/', "/hyp007_20100318140509.bin"},
+     "C:\\data\\acx007_20100318T140509Z.bin"},
+    {"empty folder, backslash", "", 1, 7, march_18, schedule_file_kind::raw, '\\', "\\hyp007_20100318T140509Z.bin"},
+    {"empty folder, slash", "", 1, 7, march_18, schedule_file_kind::raw, '/', "/hyp007_20100318T140509Z.bin"},
     {"drive root keeps one backslash", "C:\\", 1, 7, march_18, schedule_file_kind::raw, '\\',
-     "C:\\hyp007_20100318140509.bin"},
+     "C:\\hyp007_20100318T140509Z.bin"},
     {"folder ending in a slash on Windows", "C:/data/", 1, 7, march_18, schedule_file_kind::raw, '\\',
-     "C:/data/hyp007_20100318140509.bin"},
+     "C:/data/hyp007_20100318T140509Z.bin"},
     {"folder as typed, not checked", "no such place", 1, 7, march_18, schedule_file_kind::raw, '/',
-     "no such place/hyp007_20100318140509.bin"},
+     "no such place/hyp007_20100318T140509Z.bin"},
     {"slash separator", "/home/ocean/casts", 1, 7, march_18, schedule_file_kind::processed, '/',
-     "/home/ocean/casts/hyp007_20100318140509.dat"},
+     "/home/ocean/casts/hyp007_20100318T140509Z.dat"},
     {"slash folder ending in a slash", "/home/ocean/casts/", 2, 7, march_18, schedule_file_kind::raw, '/',
-     "/home/ocean/casts/flt007_20100318140509.bin"},
+     "/home/ocean/casts/flt007_20100318T140509Z.bin"},
     // Every field of the stamp below ten: each padded to two digits.
-    {"small fields padded", "/d", 1, 7, local(2009, 1, 2, 3, 4, 5), schedule_file_kind::raw, '/',
-     "/d/hyp007_20090102030405.bin"},
-    {"last second of a year", "/d", 1, 7, local(1999, 12, 31, 23, 59, 59), schedule_file_kind::raw, '/',
-     "/d/hyp007_19991231235959.bin"},
+    {"small fields padded", "/d", 1, 7, at(14246, 3, 4, 5), schedule_file_kind::raw, '/',
+     "/d/hyp007_20090102T030405Z.bin"},
+    {"last second of a year", "/d", 1, 7, at(10956, 23, 59, 59), schedule_file_kind::raw, '/',
+     "/d/hyp007_19991231T235959Z.bin"},
 };
 
 TEST(ScheduleFileName, Table) {
@@ -84,9 +91,9 @@ TEST(ScheduleFileName, Table) {
 TEST(ScheduleFileName, ThisPlatformsSeparator) {
 #ifdef _WIN32
     EXPECT_EQ(schedule_file_name("C:\\data", 1, 7, march_18, schedule_file_kind::raw),
-              "C:\\data\\hyp007_20100318140509.bin");
+              "C:\\data\\hyp007_20100318T140509Z.bin");
 #else
-    EXPECT_EQ(schedule_file_name("/data", 1, 7, march_18, schedule_file_kind::raw), "/data/hyp007_20100318140509.bin");
+    EXPECT_EQ(schedule_file_name("/data", 1, 7, march_18, schedule_file_kind::raw), "/data/hyp007_20100318T140509Z.bin");
 #endif
 }
 
@@ -101,7 +108,7 @@ TEST(ScheduleFileName, IgnoresTheProgramsLocale) {
     const std::string name = schedule_file_name("/d", 1, 1234, march_18, schedule_file_kind::raw, '/');
     const std::string text = asctime_text(local(2026, 12, 13, 1, 13, 39, 0));
     std::locale::global(previous);
-    EXPECT_EQ(name, "/d/hyp1234_20100318140509.bin");
+    EXPECT_EQ(name, "/d/hyp1234_20100318T140509Z.bin");
     EXPECT_EQ(text, "Sun Dec 13 01:13:39 2026");
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduled save as an acquisition tick drives it: a real reader fed
 // encoded records, a data set filled from it, files in a folder of the
 // test's own.
@@ -191,8 +192,8 @@ TEST_F(ScheduledSave, ThreeSamplesHoldTheStreamAndEveryRecordOnce) {
         for (const auto& p : files_in(samples, ".bin")) names.push_back(p.filename().string());
         for (const auto& p : files_in(samples, ".dat")) names.push_back(p.filename().string());
         const std::vector<std::string> expected_names = {
-            "hyp477_20100318140610.bin", "hyp477_20100318140711.bin", "hyp477_20100318140812.bin",
-            "hyp477_20100318140610.dat", "hyp477_20100318140711.dat", "hyp477_20100318140812.dat"};
+            "hyp477_20100318T140610Z.bin", "hyp477_20100318T140711Z.bin", "hyp477_20100318T140812Z.bin",
+            "hyp477_20100318T140610Z.dat", "hyp477_20100318T140711Z.dat", "hyp477_20100318T140812Z.dat"};
         EXPECT_EQ(names, expected_names);
 
         bytes saved;

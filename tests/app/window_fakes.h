@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything a main window is given in a test: the scripted toolkit and the
 // three built-in frames, writing into one log. Test fixtures inherit it, so
 // the fakes keep their short names.

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 #include <algorithm>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A capture decoded straight to its text file, a few thousand records at a
 // time, must give the file the whole import writes, byte for byte.
 

@@ -1,5 +1,5 @@
 #include "data/tsc_table.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>

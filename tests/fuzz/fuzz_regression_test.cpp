@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every seed input and every input that once broke a parser under a fuzzer,
 // through the same target bodies the fuzzers drive: a target aborts the test
 // when a parser breaks a promise again, and the sanitizer build (./test

@@ -1,5 +1,5 @@
 // Numbers as text and back, the same in every locale.
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instrument/number_text.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real pseudo-terminal for tests of the serial link: the test holds the
 // master side (the meter's end of the cable) and the code under test opens
 // the slave.

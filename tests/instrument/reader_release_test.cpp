@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Releasing decoded data in the middle of a stream, as the scheduled save
 // does, must neither lose nor repeat a record or a raw byte.
 

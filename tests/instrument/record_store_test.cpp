@@ -1,4 +1,5 @@
 #include "instrument/record_store.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instrument/failure.h"
 
 #include <gtest/gtest.h>

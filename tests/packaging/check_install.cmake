@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks that every file is
 # where a desktop, a shell and man look for it.
 file(REMOVE_RECURSE ${PREFIX})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-process run as a user runs it, on our example capture, CTD file
 // and device files: its files must be the ones the library writes itself.
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "data/data_set.h"
+#include "data/netcdf/acquisition_start.h"
 #include "data/raw_capture_import.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
@@ -494,8 +496,8 @@ TEST(ProcessBinary, SkipNegativeScatteringCorrections) {
 }
 
 // The NetCDF files hold the numbers of the text files that the same command
-// writes, to their last digit; the time starts at the stamp of a name as
-// Brinmar names an acquisition, in the zone the command runs in.
+// writes, to their last digit; the time starts at the stamp of a name as an
+// older Brinmar named an acquisition, in the zone --timezone gives.
 TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
     testing::scratch_directory dir;
     const std::string dev = examples + "/hyp_example.dev";
@@ -504,7 +506,13 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
     const std::string utc = "env TZ=UTC0 '" BRINMAR_PROCESS_PATH "' ";
 
     ASSERT_EQ(run(dir, "decode --dev '" + dev + "' '" + capture + "'").status, 0);
-    const auto decoded = run(dir, "decode --format netcdf --dev '" + dev + "' '" + capture + "'");
+    // A local time in the name without its zone: no file, and the way to
+    // give the zone said.
+    const auto unzoned = run(dir, "decode --format netcdf --dev '" + dev + "' '" + capture + "'");
+    EXPECT_EQ(unzoned.status, 1);
+    EXPECT_NE(unzoned.err.find(start_unknown_process_text), std::string::npos) << unzoned.err;
+    EXPECT_FALSE(fs::exists(dir.path("hyp477_20100318140509.nc")));
+    const auto decoded = run(dir, "decode --format netcdf --timezone UTC --dev '" + dev + "' '" + capture + "'");
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_NE(decoded.out.find("-> " + dir.path("hyp477_20100318140509.nc")), std::string::npos) << decoded.out;
     {
@@ -524,12 +532,12 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
     const std::string data = dir.path("hyp477_20100318140509.dat");
     ASSERT_EQ(run(dir, "process '" + data + "' -o '" + dir.path("out.dat") + "'" + corrections).status, 0);
     const std::string to_nc = "process --format netcdf '" + data + "' -o '" + dir.path("out.nc") + "'" + corrections;
-    const auto processed = std::system((utc + to_nc + " >/dev/null").c_str());
+    const auto processed = std::system((utc + to_nc + " --timezone +01:00 >/dev/null").c_str());
     ASSERT_EQ(processed, 0);
     {
         testing::netcdf_file nc(dir.path("out.nc"));
         testing::expect_same_numbers(dir.path("out.dat"), 21, nc);
-        EXPECT_EQ(nc.text("time", "units"), "milliseconds since 2010-03-18 14:05:09");
+        EXPECT_EQ(nc.text("time", "units"), "milliseconds since 2010-03-18 13:05:09");
     }
 
     // --start-time wins over the name; its zone is its own.
@@ -546,8 +554,8 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
 
     // Several inputs: the Save command's names with .nc, in the folder.
     fs::copy_file(data, dir.path("second.dat"));
-    const auto many =
-        run(dir, "process --format netcdf '" + data + "' '" + dir.path("second.dat") + "' -o '" + dir.path("nc/") + "'");
+    const auto many = run(dir, "process --format netcdf --timezone UTC '" + data + "' '" + dir.path("second.dat") +
+                                   "' -o '" + dir.path("nc/") + "'");
     ASSERT_EQ(many.status, 0) << many.err;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir.path("nc"))) {
@@ -561,6 +569,50 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
     const auto twice = run(dir, "process --format netcdf '" + data + "' '" + data + "' -o '" + dir.path("nc2/") + "'");
     EXPECT_EQ(twice.status, 2);
     EXPECT_FALSE(fs::exists(dir.path("nc2")));
+}
+
+// The same capture gives the same NetCDF file byte for byte whatever the
+// time zone of the computer that processes it: the start is in the name, in
+// UTC. Each run is a process of its own with its own TZ, as a user's would be.
+TEST(ProcessBinary, NetcdfIsTheSameFileUnderEveryTimeZone) {
+    testing::scratch_directory dir;
+    const std::string dev = examples + "/hyp_example.dev";
+    const std::string capture = dir.path("hyp477_20260601T080000Z.bin");
+    fs::copy_file(examples + "/hyp_example.bin", capture);
+    ASSERT_EQ(run(dir, "decode --dev '" + dev + "' '" + capture + "'").status, 0);
+    const std::string data = dir.path("hyp477_20260601T080000Z.dat");
+    const struct {
+        const char* tz;
+        int utc_midnight_hour;  // the local hour at 1970-01-01 00:00 UTC, to show the zone took effect
+    } zones[] = {{"UTC", 0}, {"America/Los_Angeles", 16}, {"Europe/Berlin", 1}, {"PST8PDT,M3.2.0,M11.1.0", 16}};
+    std::vector<std::string> decoded, processed;
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.tz);
+        {
+            // The zone is real on this machine: the C library reads it.
+            const std::string hour = dir.path("hour.txt");
+            ASSERT_EQ(std::system(("env TZ='" + std::string(z.tz) + "' date -d @0 +%H >'" + hour + "'").c_str()), 0);
+            EXPECT_EQ(std::stoi(read_text(hour)), z.utc_midnight_hour);
+        }
+        const std::string env = "env TZ='" + std::string(z.tz) + "' SOURCE_DATE_EPOCH=1780300800 '" BRINMAR_PROCESS_PATH "' ";
+        const std::string nc = dir.path("decoded.nc"), out = dir.path("processed.nc");
+        ASSERT_EQ(std::system((env + "decode --format netcdf --dev '" + dev + "' -o '" + dir.path("d") + "' '" +
+                               capture + "' >/dev/null").c_str()),
+                  0);
+        decoded.push_back(read_text(dir.path("d/hyp477_20260601T080000Z.nc")));
+        ASSERT_EQ(std::system((env + "process --format netcdf '" + data + "' -o '" + out + "' --temperature-correction" +
+                               " --scattering proportional --bin 6 >/dev/null").c_str()),
+                  0);
+        processed.push_back(read_text(out));
+        testing::netcdf_file file(out);
+        EXPECT_EQ(file.text("time", "units"), "milliseconds since 2026-06-01 08:00:00");
+        EXPECT_EQ(file.text("", "time_coverage_start"), "2026-06-01T08:00:00Z");
+    }
+    for (std::size_t i = 1; i < decoded.size(); ++i) {
+        EXPECT_FALSE(decoded[i].empty());
+        EXPECT_TRUE(decoded[i] == decoded[0]) << zones[i].tz << ": the decoded file differs from UTC's";
+        EXPECT_TRUE(processed[i] == processed[0]) << zones[i].tz << ": the processed file differs from UTC's";
+    }
 }
 
 // What a user sees of a processed file with ncdump -h: the CF attributes.
@@ -593,7 +645,7 @@ TEST(ProcessBinary, NcdumpShowsTheCfAttributesOfAProcessedFile) {
              "\t\ttemperature:standard_name = \"sea_water_temperature\" ;",
              "\t\tsalinity:standard_name = \"sea_water_practical_salinity\" ;",
              "\t\tpressure:units = \"dbar\" ;",
-             "\t\t:Conventions = \"CF-1.8\" ;",
+             "\t\t:Conventions = \"CF-1.8, ACDD-1.3\" ;",
              "\t\t:instrument_serial_number = \"477\" ;",
              "\t\t:salinity_correction = \"not applied\" ;",
              "\t\t:water_blank_correction = \"not applied\" ;",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-sim run as a user runs it: capture files and truth read back by
 // the real readers, refusals with a reason, the help.
 

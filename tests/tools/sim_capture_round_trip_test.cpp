@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's bytes through the real readers: every record the truth
 // calls ok comes out to the last bit, the others leave exactly the trace the
 // truth says.

@@ -1,5 +1,5 @@
 // The simulated meter's bytes and the water it measures.
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built brinmar-sim as a child process: started with arguments, its
 // standard output and error read through pipes, stopped with SIGTERM and
 // reaped. Every wait is bounded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-sim as a live meter on a pseudo-terminal, heard through the real
 // serial link by the real readers, as the program will hear it.
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a truth file back, and holding a reader's records against it.
 
 #include <gtest/gtest.h>

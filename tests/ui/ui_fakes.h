@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted stand-ins for the toolkit: what the application logic is tested
 // against instead of windows.
 

@@ -1,5 +1,5 @@
 #include "ui/clock_ticks.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 namespace brinmar {

@@ -1,5 +1,5 @@
 #include "views/plot_image.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 namespace brinmar {

@@ -1,5 +1,5 @@
 #include "views/time_frame.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <functional>

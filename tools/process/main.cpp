@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-process: the post-processing of Brinmar without a window, for a
 // cruise's worth of files in one call.
 
@@ -20,7 +21,9 @@
 #include "data/data_set.h"
 #include "data/output_file.h"
 #include "data/netcdf/acquisition_start.h"
+#include "data/netcdf/netcdf_reader.h"
 #include "data/raw_capture_import.h"
+#include "data/utc_time.h"
 #include "instrument/failure.h"
 #include "instrument/parent_reader.h"
 #include "output_names.h"
@@ -84,12 +87,7 @@ int report(const std::string& file, const std::string& text) {
     return 1;
 }
 
-std::string time_stamp() {
-    const std::time_t now = std::time(nullptr);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", std::localtime(&now));
-    return text;
-}
+std::string time_stamp() { return utc_stamp(static_cast<std::int64_t>(std::time(nullptr))); }
 
 // What every subcommand's outputs obey: the files a run reads are never
 // written over, and an existing output only with --overwrite.
@@ -121,11 +119,38 @@ void write_to(const std::string& output, const output_rules& rules, const std::f
 // the output itself goes there.
 std::ostream& summary(const std::string& output) { return output == standard_output_name ? std::cerr : std::cout; }
 
+// The command as a shell would take it again: words with anything but
+// letters, digits and -_./=:+, in single quotes.
+std::string command_line(int argc, char** argv) {
+    std::string text = "brinmar-process";
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                                   "0123456789-_./=:+,") == std::string::npos;
+        text += ' ';
+        if (plain) {
+            text += word;
+            continue;
+        }
+        text += '\'';
+        for (const char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        text += '\'';
+    }
+    return text;
+}
+
+// A malformed --start-time or --timezone, refused once before any file is read.
+void check_netcdf_choices(const netcdf_choices& choices) {
+    const std::optional<int> zone =
+        choices.time_zone.empty() ? std::nullopt : std::optional<int>(parse_time_zone(choices.time_zone));
+    if (!choices.start_time.empty()) parse_start_time(choices.start_time, zone);
+}
+
 int run_decode(const std::string& device_file, const std::vector<std::string>& captures, const std::string& out_dir,
-               const std::string& format, const std::string& start_time, bool verbose, const output_policy& policy) {
+               const std::string& format, const netcdf_choices& choices, bool verbose, const output_policy& policy) {
     const bool netcdf = format == "netcdf";
     // Refused once, before any file is read.
-    if (netcdf && !start_time.empty()) parse_start_time(start_time);
+    if (netcdf) check_netcdf_choices(choices);
     const std::vector<std::string> outputs =
         plan_outputs(captures, {out_dir, true, !netcdf, [netcdf](const fs::path& in) {
                                     return stem_name(in, netcdf ? ".nc" : ".dat");
@@ -149,7 +174,7 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
             write_to(out, rules, [&](const std::string& path) {
                 if (netcdf) {
                     const auto reader = import_raw_capture(device_file, capture, data, show);
-                    write_netcdf_file(data, path, false, start_time, device_file, capture);
+                    write_netcdf_file(data, path, false, choices, device_file, capture);
                     records = data.records.size();
                     lost = reader->losses;
                 } else {
@@ -174,7 +199,7 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
 int run_process(const process_options& options, bool verbose, const output_policy& policy) {
     const std::string stamp = time_stamp();
     const bool netcdf = options.format == "netcdf";
-    if (netcdf && !options.start_time.empty()) parse_start_time(options.start_time);
+    if (netcdf) check_netcdf_choices(options.netcdf);
     const std::vector<std::string> outputs =
         plan_outputs(options.inputs, {options.output, false, !netcdf, [&](const fs::path& in) {
                                           return stem_name(in, "_corrected_" + stamp + (netcdf ? ".nc" : ".dat"));
@@ -190,7 +215,8 @@ int run_process(const process_options& options, bool verbose, const output_polic
         try {
             check_readable(input);
             HYP_Data data(std::make_unique<stderr_helper>(verbose));
-            if (can_stream(options)) {
+            // A NetCDF input is read whole by the library.
+            if (can_stream(options) && !is_netcdf_file(input)) {
                 std::size_t records = 0;
                 write_to(out, rules, [&](const std::string& path) { records = process_streamed(options, input, data, path); });
                 summary(out) << input << ": " << records << " records -> " << out << '\n';
@@ -200,7 +226,7 @@ int run_process(const process_options& options, bool verbose, const output_polic
             write_to(out, rules, [&](const std::string& path) {
                 lag = apply_process_options(options, input, data);
                 if (netcdf)
-                    write_netcdf_file(data, path, true, options.start_time);
+                    write_netcdf_file(data, path, true, options.netcdf);
                 else
                     write_corrected(data, path);
             });
@@ -288,8 +314,8 @@ int main(int argc, char** argv) {
                        "Folder for the .dat (.nc) files, made when missing (default: beside each capture);\n"
                        "- writes the text of one capture to standard output");
     std::string decode_format = "text";
-    std::string decode_start;
-    add_output_format_options(*decode, decode_format, decode_start);
+    netcdf_choices decode_netcdf;
+    add_output_format_options(*decode, decode_format, decode_netcdf);
     decode->footer("Example: brinmar-process decode --dev meter.dev cast*.bin -o decoded/\n");
 
     auto* process = app.add_subcommand("process", "Correct data files and write processed files");
@@ -313,9 +339,11 @@ int main(int argc, char** argv) {
         command->footer(command->get_footer() + tools::exit_status_text(true));
 
     if (const auto status = tools::parse_command_line(app, argc, argv)) return *status;
+    const std::string command = command_line(argc, argv);
+    decode_netcdf.command_line = options.netcdf.command_line = command;
 
     try {
-        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_start, verbose, policy);
+        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_netcdf, verbose, policy);
         if (*process) return run_process(options, verbose, policy);
         if (*particulate) return run_particulate(particulate_opts, verbose, policy);
         if (*water) return run_calibration(water_options, true, verbose, policy);

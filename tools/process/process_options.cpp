@@ -1,5 +1,5 @@
 #include "process_options.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -12,10 +12,13 @@
 #include <fstream>
 #include <sstream>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "data/nearest_index.h"
 #include "data/text_file.h"
+#include "data/netcdf/netcdf_metadata.h"
+#include "data/netcdf/netcdf_reader.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/valve_schedule.h"
 #include "instrument/failure.h"
@@ -98,25 +101,34 @@ void add_process_options(CLI::App& command, process_options& o) {
                      "Quality flags per record (QARTOD: 1 pass, 3 suspect, 4 fail, 9 missing) from gross range,\n"
                      "spike, flat line and time gap tests, as the column flag (not with --bin)");
     command.add_flag("--flags-exclude", o.flags_exclude, "Leave records flagged 4 or 9 out of the bins of --bin");
-    add_output_format_options(command, o.format, o.start_time);
+    add_output_format_options(command, o.format, o.netcdf);
     command.footer(
         "Example: brinmar-process process cast*.dat -o processed/ --ctd ctd.txt \\\n"
         "           --temperature-correction --temperature-source ctd \\\n"
         "           --salinity-correction --salinity-source ctd --water pure.wcf --scattering proportional\n");
 }
 
-void add_output_format_options(CLI::App& command, std::string& format, std::string& start_time) {
+void add_output_format_options(CLI::App& command, std::string& format, netcdf_choices& netcdf) {
     command.add_option("--format", format, "Output: text (the instrument's text files) or netcdf (NetCDF-CF, .nc)")
         ->check(CLI::IsMember({"text", "netcdf"}))
         ->capture_default_str();
-    command.add_option("--start-time", start_time,
-                       "NetCDF: when the acquisition started, e.g. 2010-03-18T14:05:09Z (no zone: local time);\n"
-                       "default: the time in a data file name Brinmar made (hyp_7_20100318140509.dat),\n"
-                       "else the time stays the meter's milliseconds since it was switched on");
+    command.add_option("--start-time", netcdf.start_time,
+                       "NetCDF: when the acquisition started, e.g. 2010-03-18T14:05:09Z or 2010-03-18T16:05:09+02:00;\n"
+                       "default: the data file's start line, else the UTC time in a name Brinmar gave\n"
+                       "(hyp_7_20100318T140509Z.dat); without any, NetCDF is refused");
+    command.add_option("--timezone", netcdf.time_zone,
+                       "NetCDF: the zone of the local time in a name an older Brinmar gave (hyp_7_20100318140509.dat)\n"
+                       "or of a --start-time without one: UTC, +02:00, -07:00 (never this computer's zone)");
+    command.add_option("--metadata", netcdf.metadata_file,
+                       "NetCDF: a file of ACDD attributes, lines \"name = value\": title, summary, keywords,\n"
+                       "creator_name, creator_email, institution, project, license, platform,\n"
+                       "geospatial_lat, geospatial_lon (decimal degrees) and more")
+        ->check(CLI::ExistingFile);
+    command.add_flag("--float32", netcdf.float32, "NetCDF: a and c as 32-bit floats (half the size)");
 }
 
 std::optional<lag_estimate> apply_process_options(const process_options& o, const std::string& input, HYP_Data& data) {
-    data.load_file(input, false);
+    load_data_file(data, input);
     return apply_to_loaded(o, data);
 }
 
@@ -252,15 +264,23 @@ std::string_view after_word(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-void write_netcdf_file(const HYP_Data& data, const std::string& path, bool corrected, const std::string& start_time,
+void write_netcdf_file(const HYP_Data& data, const std::string& path, bool corrected, const netcdf_choices& netcdf,
                        const std::string& device_file, const std::string& raw_capture) {
     netcdf_options options;
     options.corrected = corrected;
-    options.start = start_time.empty() ? start_from_file_name(raw_capture.empty() ? data.data_file : raw_capture)
-                                       : parse_start_time(start_time);
+    options.start = find_start(data, {netcdf.start_time, netcdf.time_zone, raw_capture.empty() ? data.data_file : raw_capture});
+    if (!options.start) throw failure(start_unknown_process_text);
+    if (!netcdf.metadata_file.empty()) options.metadata = read_netcdf_metadata(netcdf.metadata_file);
+    options.float32 = netcdf.float32;
+    options.command_line = netcdf.command_line;
     options.device_file = device_file;
     options.raw_capture = raw_capture;
     options.created = std::time(nullptr);
+    // The convention of reproducible builds: a file made twice from the same
+    // data is the same file.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
+        if (const auto seconds = whole_number(epoch); seconds && *seconds >= 0 && *seconds == std::floor(*seconds))
+            options.created = static_cast<std::time_t>(*seconds);
     write_netcdf(data, path, options);
 }
 
@@ -325,7 +345,7 @@ void add_particulate_options(CLI::App& command, particulate_options& o) {
 
 std::size_t write_particulate(const particulate_options& o, const std::string& input, HYP_Data& data,
                               const std::string& path) {
-    data.load_file(input, false);
+    load_data_file(data, input);
     std::vector<filtered_period> periods;
     if (!o.schedule.empty()) {
         data.valve_schedule = read_valve_schedule(o.schedule);
@@ -363,7 +383,7 @@ void add_calibration_options(CLI::App& command, calibration_options& o, bool wat
 }
 
 void load_calibration_input(const calibration_options& o, HYP_Data& data) {
-    data.load_file(o.input, false);
+    load_data_file(data, o.input);
     data.temp_source = data.saln_source = 1;
     data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
 }

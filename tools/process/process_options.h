@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,15 @@ namespace brinmar {
 
 // What `brinmar-process process` was asked to do: the controls of the
 // post-processing tab, as options.
+// What a NetCDF output takes besides the records.
+struct netcdf_choices {
+    std::string start_time;  // --start-time; empty: from the data file
+    std::string time_zone;   // --timezone: the zone of an older Brinmar's file name
+    std::string metadata_file;  // --metadata: ACDD attributes, read_netcdf_metadata
+    bool float32 = false;       // --float32: a and c as 32-bit floats
+    std::string command_line;   // the command, for the file's history
+};
+
 struct process_options {
     std::vector<std::string> inputs;
     std::string output;  // a file for one input, a folder for several; empty: beside each input
@@ -32,7 +41,7 @@ struct process_options {
     double acceptance = rottgers_settings{}.acceptance;  // e_c of rottgers
     double reference_wavelength = 715.0;  // nm
     std::string format = "text";  // text or netcdf
-    std::string start_time;       // --start-time; empty: from the data file's name, when it carries one
+    netcdf_choices netcdf;
     bool residual = false;  // residual temperature and scattering fit
     double residual_reference = residual_settings{}.reference_nm;
     std::string ctd_lag;  // empty: none; "auto" or milliseconds
@@ -48,8 +57,8 @@ struct process_options {
 std::string lag_report(const lag_estimate& estimate);
 
 void add_process_options(CLI::App& command, process_options& options);
-// --format and --start-time, shared by `decode` and `process`.
-void add_output_format_options(CLI::App& command, std::string& format, std::string& start_time);
+// --format and the NetCDF options, shared by `decode` and `process`.
+void add_output_format_options(CLI::App& command, std::string& format, netcdf_choices& netcdf);
 
 // Loads `input` into `data` and applies the options, as "Load ac data" and
 // the tab's controls would: CTD loaded and merged, water blank loaded,
@@ -76,10 +85,13 @@ std::size_t process_streamed(const process_options& options, const std::string& 
 void write_corrected(HYP_Data& data, const std::string& path);
 
 // The NetCDF file of the data set: corrected as write_corrected writes it,
-// or (decode) the records as calibrated. The time coordinate starts at
-// `start_time` when given, else at the time in the data file's name when it
-// carries one.
-void write_netcdf_file(const HYP_Data& data, const std::string& path, bool corrected, const std::string& start_time,
+// or (decode) the records as calibrated. The start of its time coordinate is
+// found by find_start, from the start time given, the data file's start
+// line, or the name of the raw capture (decode) or data file. Throws
+// brinmar::failure (start_unknown_process_text) before writing when none
+// tells it. The file's creation time is SOURCE_DATE_EPOCH when that is set
+// to a number of seconds (a reproducible file), else now.
+void write_netcdf_file(const HYP_Data& data, const std::string& path, bool corrected, const netcdf_choices& netcdf,
                        const std::string& device_file = {}, const std::string& raw_capture = {});
 
 // `water` and `devfile`: calibrations from the clean-water records of one file.

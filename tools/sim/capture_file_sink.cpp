@@ -1,5 +1,5 @@
 #include "sim/capture_file_sink.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instrument/failure.h"
 
 namespace brinmar {

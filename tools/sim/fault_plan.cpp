@@ -1,5 +1,5 @@
 #include "sim/fault_plan.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 namespace {

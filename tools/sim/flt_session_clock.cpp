@@ -1,5 +1,5 @@
 #include "sim/flt_session_clock.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 double flt_session_clock::next(std::uint16_t word) {

@@ -1,5 +1,5 @@
 #include "sim/hyp_record_generator.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <array>
 #include <stdexcept>
 #include <vector>

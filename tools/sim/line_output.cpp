@@ -1,5 +1,5 @@
 #include "sim/line_output.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <poll.h>
 #include <unistd.h>
 

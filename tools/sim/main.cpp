@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-sim: a simulated a/c meter on a pseudo-terminal, a serial port or a
 // capture file, for demos, tests and benchmarks.
 

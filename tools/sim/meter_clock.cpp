@@ -1,5 +1,5 @@
 #include "sim/meter_clock.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 #include <cstdint>
 

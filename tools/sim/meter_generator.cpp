@@ -1,5 +1,5 @@
 #include "sim/meter_generator.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 
 #include "instrument/failure.h"

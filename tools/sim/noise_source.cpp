@@ -1,5 +1,5 @@
 #include "sim/noise_source.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -1,5 +1,5 @@
 #include "sim/pty_sink.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar {
 
 // The optical properties of a coastal sea water as an a/c meter calibrated

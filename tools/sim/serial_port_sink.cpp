@@ -1,5 +1,5 @@
 #include "sim/serial_port_sink.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <sys/file.h>
 #include <termios.h>

@@ -1,5 +1,5 @@
 #include "sim/transmitter.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <chrono>
 #include <thread>

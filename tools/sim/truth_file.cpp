@@ -1,5 +1,5 @@
 #include "sim/truth_file.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
 
 #include "instrument/failure.h"

@@ -1,4 +1,5 @@
 #include "data/netcdf/netcdf_writer.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include <hdf5.h>
 #include <netcdf.h>
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "data/output_file.h"
+#include "data/utc_time.h"
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
 
@@ -33,11 +37,7 @@ constexpr const char* coefficients_source =
 
 std::string number(double value) { return general_text(value, 6); }
 
-std::string iso_utc(std::time_t t) {
-    std::string text = utc_text(static_cast<std::int64_t>(t));
-    text[10] = 'T';
-    return text + "Z";
-}
+std::string iso_utc(std::time_t t) { return iso_utc_text(static_cast<std::int64_t>(t)); }
 
 // The open file; closed, and removed when unfinished, however writing ends.
 class nc_file {
@@ -75,6 +75,25 @@ public:
         check(nc_put_att_text(id_, var, name, value.size(), value.c_str()));
     }
     void value(int var, const char* name, double v) const { check(nc_put_att_double(id_, var, name, NC_DOUBLE, 1, &v)); }
+
+    // _FillValue of the variable's type: not-a-number for reals (what a
+    // value that could not be had already is), the library's default for
+    // integers. Every value is written all the same.
+    void fill(int var, nc_type type) const {
+        if (type == NC_DOUBLE) {
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            check(nc_put_att_double(id_, var, "_FillValue", NC_DOUBLE, 1, &nan));
+        } else if (type == NC_FLOAT) {
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            check(nc_put_att_float(id_, var, "_FillValue", NC_FLOAT, 1, &nan));
+        } else if (type == NC_INT) {
+            const int value = NC_FILL_INT;
+            check(nc_put_att_int(id_, var, "_FillValue", NC_INT, 1, &value));
+        } else if (type == NC_BYTE) {
+            const signed char value = NC_FILL_BYTE;
+            check(nc_put_att_schar(id_, var, "_FillValue", NC_BYTE, 1, &value));
+        }
+    }
 
     int dimension(const char* name, std::size_t length) const {
         int dim = -1;
@@ -235,16 +254,86 @@ std::string history(const HYP_Data& d, const netcdf_options& o) {
         if (!applied.empty()) steps += (steps.empty() ? "" : "; ") + std::string("corrected for ") + joined(applied, " and ");
     }
     steps += (steps.empty() ? "" : "; ") + std::string("written as NetCDF");
+    if (!o.command_line.empty()) steps += " by the command: " + o.command_line;
     return iso_utc(o.created) + " Brinmar " BRINMAR_VERSION ": " + steps;
 }
 
-void write_global_attributes(const nc_file& f, const HYP_Data& d, const netcdf_options& o, bool with_ctd) {
+// The corrections' parameters as names and numbers a program can read; the
+// words of temperature_correction and its kin say the same for a person.
+void write_correction_parameters(const nc_file& f, const HYP_Data& d, bool with_ctd) {
+    static const char* const temperature_sources[] = {"none", "constant", "ctd", "meter", "fitted"};
+    static const char* const salinity_sources[] = {"none", "constant", "ctd", "meter", "fitted"};
+    const auto source = [](const char* const (&names)[5], bool applied, int s) {
+        return !applied ? std::string("none") : s >= 1 && s <= 4 ? std::string(names[s]) : "source " + std::to_string(s);
+    };
+    f.text(NC_GLOBAL, "correction_temperature", source(temperature_sources, d.do_temp, d.temp_source));
+    if (d.do_temp && d.temp_source == 1) f.value(NC_GLOBAL, "correction_temperature_constant_degC", d.const_temp);
+    f.text(NC_GLOBAL, "correction_salinity", source(salinity_sources, d.do_saln, d.saln_source));
+    if (d.do_saln && d.saln_source == 1) f.value(NC_GLOBAL, "correction_salinity_constant_psu", d.const_saln);
+    f.text(NC_GLOBAL, "correction_water_blank", d.do_water ? "subtracted" : "none");
+    if (d.do_water) {
+        f.text(NC_GLOBAL, "correction_water_blank_file", d.water_file);
+        f.value(NC_GLOBAL, "correction_water_blank_temperature_degC", d.water_temp);
+    }
+    static const char* const methods[] = {"none", "baseline", "proportional", "fraction_of_b", "rottgers2013"};
+    const bool scattering = d.do_scat && d.scat_method != 0 && !d.do_residual;
+    std::string method = "none";
+    if (d.do_residual)
+        method = "residual_temperature_fit";
+    else if (scattering)
+        method = d.scat_method >= 1 && d.scat_method <= 4 ? methods[d.scat_method] : "method " + std::to_string(d.scat_method);
+    f.text(NC_GLOBAL, "correction_scattering", method);
+    if (scattering && d.scat_method != 3) {
+        f.value(NC_GLOBAL, "correction_scattering_reference_wavelength_a_nm", d.scat_ref_wl_a);
+        f.value(NC_GLOBAL, "correction_scattering_reference_wavelength_c_nm", d.scat_ref_wl_c);
+    }
+    if (scattering && d.scat_method == 3) f.value(NC_GLOBAL, "correction_scattering_fraction_of_b", 0.14);
+    if (scattering && d.scat_method == 4) {
+        f.value(NC_GLOBAL, "correction_scattering_e_c", d.rottgers.acceptance);
+        f.value(NC_GLOBAL, "correction_scattering_k", d.rottgers.coefficient);
+        f.value(NC_GLOBAL, "correction_scattering_p", d.rottgers.exponent);
+    }
+    if (scattering) f.text(NC_GLOBAL, "correction_scattering_skip_negative", d.scat_skip_negative ? "true" : "false");
+    if (d.do_residual) {
+        f.value(NC_GLOBAL, "correction_residual_fit_from_nm", d.residual.fit_from_nm);
+        f.value(NC_GLOBAL, "correction_residual_fit_to_nm", d.residual.fit_to_nm);
+        f.value(NC_GLOBAL, "correction_residual_reference_nm", d.residual.reference_nm);
+    }
+    if (with_ctd) f.value(NC_GLOBAL, "correction_ctd_lag_ms", d.ctd_merged_lag_ms);
+}
+
+// ACDD-1.3's duration: "P1DT2H3M4S", whole seconds.
+std::string iso_duration(std::int64_t seconds) {
+    std::string text = "P";
+    if (seconds >= 86400) text += std::to_string(seconds / 86400) + "D";
+    seconds %= 86400;
+    text += "T" + std::to_string(seconds / 3600) + "H" + std::to_string(seconds / 60 % 60) + "M" +
+            std::to_string(seconds % 60) + "S";
+    return text;
+}
+
+void write_global_attributes(const nc_file& f, const HYP_Data& d, const netcdf_options& o, bool with_ctd,
+                             const std::string& path) {
     const std::string model = model_name(d);
     const std::string instrument =
         "spectral absorption and attenuation meter" + (model.empty() ? std::string() : ", " + model);
-    f.text(NC_GLOBAL, "Conventions", "CF-1.8");
-    f.text(NC_GLOBAL, "title", "Absorption (a) and beam attenuation (c) spectra of a spectral absorption and "
-                               "attenuation meter");
+    f.text(NC_GLOBAL, "Conventions", "CF-1.8, ACDD-1.3");
+    f.text(NC_GLOBAL, "standard_name_vocabulary", "CF Standard Name Table v79");
+    const auto given = [&o](const std::string& name) {
+        for (const auto& [key, value] : o.metadata)
+            if (key == name) return true;
+        return false;
+    };
+    const auto fallback = [&](const char* name, const std::string& value) {
+        if (!given(name)) f.text(NC_GLOBAL, name, value);
+    };
+    fallback("title", "Absorption (a) and beam attenuation (c) spectra of a spectral absorption and attenuation meter");
+    fallback("summary", "Spectral absorption (a) and beam attenuation (c) coefficients of everything in the water but "
+                        "the water itself, measured by a " + instrument + ", serial number " +
+                        std::to_string(d.serial) + "; " + processing_level(d, o.corrected) + ".");
+    fallback("id", std::filesystem::path(path).stem().string());
+    fallback("keywords", "absorption coefficient, beam attenuation coefficient, ocean optics, inherent optical "
+                         "properties, hyperspectral");
     f.text(NC_GLOBAL, "source", instrument + ", serial number " + std::to_string(d.serial));
     f.text(NC_GLOBAL, "instrument", instrument);
     f.text(NC_GLOBAL, "instrument_serial_number", std::to_string(d.serial));
@@ -277,8 +366,31 @@ void write_global_attributes(const nc_file& f, const HYP_Data& d, const netcdf_o
     f.text(NC_GLOBAL, "temperature_salinity_coefficients", "Sullivan et al. (2006), doi:10.1364/AO.45.005294");
     f.text(NC_GLOBAL, "references", coefficients_source);
     f.text(NC_GLOBAL, "processing_level", processing_level(d, o.corrected));
+    if (o.corrected && !d.is_processed) write_correction_parameters(f, d, with_ctd);
     f.text(NC_GLOBAL, "history", history(d, o));
     f.text(NC_GLOBAL, "date_created", iso_utc(o.created));
+    for (const auto& [name, value] : o.metadata) {
+        if (name == "geospatial_lat" || name == "geospatial_lon") {
+            // A position known only as one point: the box is that point.
+            double degrees = 0;
+            std::from_chars(value.data(), value.data() + value.size(), degrees);
+            f.value(NC_GLOBAL, (name + "_min").c_str(), degrees);
+            f.value(NC_GLOBAL, (name + "_max").c_str(), degrees);
+            f.text(NC_GLOBAL, (name + "_units").c_str(), name == "geospatial_lat" ? "degrees_north" : "degrees_east");
+        } else {
+            f.text(NC_GLOBAL, name.c_str(), value);
+        }
+    }
+}
+
+// time_coverage_*: the span of the records on the calendar, whole seconds
+// that hold it.
+void write_time_coverage(const nc_file& f, const netcdf_options& o, double first_ms, double last_ms) {
+    const auto start = o.start->utc_seconds + static_cast<std::int64_t>(std::floor(first_ms / 1000.0));
+    const auto end = o.start->utc_seconds + static_cast<std::int64_t>(std::ceil(last_ms / 1000.0));
+    f.text(NC_GLOBAL, "time_coverage_start", iso_utc(static_cast<std::time_t>(start)));
+    f.text(NC_GLOBAL, "time_coverage_end", iso_utc(static_cast<std::time_t>(end)));
+    f.text(NC_GLOBAL, "time_coverage_duration", iso_duration(end - start));
 }
 
 }  // namespace
@@ -302,7 +414,10 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             throw failure("Line " + std::to_string(l) + " has fewer values than there are wavelengths.");
         if (with_ctd && l >= d.ctd_per_line.rows.size()) throw failure("No CTD values for line " + std::to_string(l) + ".");
     }
-    const double first_time = count > 0 ? d.records.front().time : 0.0;
+    if (!o.start) throw failure(start_unknown_program_text);
+    // The meter's time stamp at the start: its milliseconds are the time
+    // coordinate's.
+    const double time_zero = o.start->meter_ms.value_or(count > 0 ? d.records.front().time : 0.0);
 
     nc_file f(path);
     const int nc = f.id();
@@ -325,22 +440,26 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
 
     const int time_var = variable("time", NC_DOUBLE, {time_dim}, 1);
     f.text(time_var, "standard_name", "time");
+    f.text(time_var, "coverage_content_type", "coordinate");
     f.text(time_var, "long_name", "time");
     f.text(time_var, "axis", "T");
-    if (o.start) {
-        f.text(time_var, "units", "milliseconds since " + utc_text(o.start->utc_seconds));
-        f.text(time_var, "calendar", "standard");
-        f.text(time_var, "comment", "The first record is at the start of the acquisition, " + o.start->source +
-                                        "; later records follow by the meter's own clock (meter_time)." + bin_times);
-    } else {
-        f.text(time_var, "units", "ms");
-        f.text(time_var, "comment",
-               "Milliseconds since the meter was switched on: the date and time of the acquisition's start are not "
-               "known (name the data file as Brinmar does, or give a start time)." + bin_times);
+    f.text(time_var, "units", "milliseconds since " + utc_text(o.start->utc_seconds));
+    f.text(time_var, "calendar", "standard");
+    f.text(time_var, "comment",
+           std::string(o.start->meter_ms ? "The start of the acquisition is known with the meter's time then, "
+                                         : "The first record is at the start of the acquisition, ") +
+               o.start->source + "; records follow by the meter's own clock (meter_time)." + bin_times);
+    int bounds_var = -1;
+    if (binned) {
+        const int ends_dim = f.dimension("nv", 2);
+        bounds_var = f.variable("time_bnds", NC_DOUBLE, {time_dim, ends_dim}, {chunk_records, 2}, level, o.shuffle);
+        f.text(time_var, "bounds", "time_bnds");
     }
     const int meter_var = variable("meter_time", NC_DOUBLE, {time_dim}, 1);
     f.text(meter_var, "long_name", "time stamp of the meter, milliseconds since it was switched on");
     f.text(meter_var, "units", "ms");
+    f.text(meter_var, "coverage_content_type", "auxiliaryInformation");
+    f.fill(meter_var, NC_DOUBLE);
 
     const auto wavelength = [&](const char* name, int dim, const char* tube) {
         int var = -1;
@@ -348,6 +467,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         f.text(var, "standard_name", "radiation_wavelength");
         f.text(var, "long_name", std::string("wavelength of the ") + tube + " channels");
         f.text(var, "units", "nm");
+        f.text(var, "coverage_content_type", "coordinate");
         return var;
     };
     const int a_wl_var = wavelength("wavelength_a", a_dim, "absorption (a)");
@@ -361,11 +481,14 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         std::vector<double> rows;
     };
     std::vector<column> columns;
+    const nc_type spectrum_type = o.float32 ? NC_FLOAT : NC_DOUBLE;
     const auto add = [&](const char* name, std::vector<int> dims, std::size_t width, const std::string& long_name,
-                         const char* units) {
-        const int var = variable(name, NC_DOUBLE, std::move(dims), width);
+                         const char* units, nc_type type = NC_DOUBLE) {
+        const int var = variable(name, type, std::move(dims), width);
         f.text(var, "long_name", long_name);
         f.text(var, "units", units);
+        f.fill(var, type);
+        f.text(var, "coverage_content_type", "physicalMeasurement");
         if (binned) f.text(var, "cell_methods", std::string("time: ") + statistic);
         columns.push_back({var, width, {}});
         return var;
@@ -379,11 +502,15 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         if (binned) f.text(var, "ancillary_variables", std::string(spread) + " n");
         if (with_flags) f.text(var, "ancillary_variables", "quality_flag");
     };
-    const int a_var = add("a", {time_dim, a_dim}, n_a, std::string("absorption coefficient, ") + stage, "m-1");
+    const int a_var =
+        add("a", {time_dim, a_dim}, n_a, std::string("absorption coefficient, ") + stage, "m-1", spectrum_type);
+    f.text(a_var, "standard_name", "volume_absorption_coefficient_of_radiative_flux_in_sea_water");
     f.text(a_var, "comment", "Absorption of everything in the water but the water itself: the meter is calibrated "
                              "against pure water.");
     ancillary(a_var, "sd_a");
-    const int c_var = add("c", {time_dim, c_dim}, n_c, std::string("beam attenuation coefficient, ") + stage, "m-1");
+    const int c_var =
+        add("c", {time_dim, c_dim}, n_c, std::string("beam attenuation coefficient, ") + stage, "m-1", spectrum_type);
+    f.text(c_var, "standard_name", "volume_beam_attenuation_coefficient_of_radiative_flux_in_sea_water");
     f.text(c_var, "comment", "Attenuation by everything in the water but the water itself: the meter is calibrated "
                              "against pure water.");
     ancillary(c_var, "sd_c");
@@ -414,6 +541,18 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         if (binned) f.text(var, "ancillary_variables", std::string("sd_") + one.name + " n");
     }
 
+    // The meter's own temperature, as the decoder gave it, where every record
+    // has it; a bin would mix records the text files leave it out of.
+    const bool with_internal = !binned && d.record_checks.size() == count && count > 0 &&
+                               std::any_of(d.record_checks.begin(), d.record_checks.end(),
+                                           [](const decoder_check& k) { return std::isfinite(k.internal_temp); });
+    if (with_internal) {
+        const int var = add("internal_temperature", {time_dim}, 1, "temperature inside the meter", "degree_Celsius");
+        f.text(var, "comment", "Measured by the meter's internal sensor; the device file's temperature compensation "
+                               "is chosen by it.  Not a number where the record did not carry it.");
+        f.text(var, "coverage_content_type", "auxiliaryInformation");
+    }
+
     int flag_var = -1;
     if (with_flags) {
         // QARTOD's flag values, as CF's flag_values and flag_meanings say them.
@@ -423,6 +562,8 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         f.text(flag_var, "long_name", "quality flag of the record: the worst of the time gap, gross range, spike "
                                       "and flat line tests of every a and c value");
         f.check(nc_put_att_schar(nc, flag_var, "flag_values", NC_BYTE, std::size(values), values));
+        f.fill(flag_var, NC_BYTE);
+        f.text(flag_var, "coverage_content_type", "qualityInformation");
         f.text(flag_var, "flag_meanings", "pass not_evaluated suspect fail missing");
         f.text(flag_var, "references", "U.S. Integrated Ocean Observing System (2020), Manual for Real-Time Quality "
                                        "Control (QARTOD): gross range, spike, flat line and timing/gap tests");
@@ -431,23 +572,29 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     int count_var = -1;
     if (binned) {
         const auto spread = [&](const std::string& of, std::vector<int> dims, std::size_t width,
-                                const std::string& long_name, const char* units) {
+                                const std::string& long_name, const char* units, nc_type type = NC_DOUBLE) {
             const std::string name = "sd_" + of;
-            const int var = variable(name.c_str(), NC_DOUBLE, std::move(dims), width);
+            const int var = variable(name.c_str(), type, std::move(dims), width);
             f.text(var, "long_name", "standard deviation in the bin of the " + long_name);
             f.text(var, "units", units);
+            f.fill(var, type);
+            f.text(var, "coverage_content_type", "auxiliaryInformation");
             f.text(var, "cell_methods", "time: standard_deviation");
             columns.push_back({var, width, {}});
         };
-        spread("a", {time_dim, a_dim}, n_a, std::string("absorption coefficient, ") + stage, "m-1");
-        spread("c", {time_dim, c_dim}, n_c, std::string("beam attenuation coefficient, ") + stage, "m-1");
+        spread("a", {time_dim, a_dim}, n_a, std::string("absorption coefficient, ") + stage, "m-1", spectrum_type);
+        spread("c", {time_dim, c_dim}, n_c, std::string("beam attenuation coefficient, ") + stage, "m-1",
+               spectrum_type);
         for (const series& one : extras) spread(one.name, {time_dim}, 1, one.long_name, one.units);
         count_var = variable("n", NC_INT, {time_dim}, 1);
         f.text(count_var, "standard_name", "number_of_observations");
         f.text(count_var, "long_name", "records in the bin");
         f.text(count_var, "units", "1");
+        f.fill(count_var, NC_INT);
+        f.text(count_var, "coverage_content_type", "auxiliaryInformation");
     }
-    write_global_attributes(f, d, o, with_ctd);
+    write_global_attributes(f, d, o, with_ctd, path);
+    if (count > 0) write_time_coverage(f, o, d.records.front().time - time_zero, d.records.back().time - time_zero);
     f.check(nc_enddef(nc));
 
     const std::vector<double> a_wl(d.a_wl.begin(), d.a_wl.end());
@@ -459,6 +606,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     // compressed once and the library is called once per variable and chunk.
     std::vector<signed char> flag_rows;
     std::vector<int> count_rows;
+    std::vector<double> bound_rows;
     std::size_t written = 0, gathered = 0;
     const auto write_chunk = [&] {
         if (gathered == 0) return;
@@ -470,8 +618,13 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         }
         if (flag_var >= 0) f.check(nc_put_vara_schar(nc, flag_var, start, &gathered, flag_rows.data()));
         if (count_var >= 0) f.check(nc_put_vara_int(nc, count_var, start, &gathered, count_rows.data()));
+        if (bounds_var >= 0) {
+            const std::size_t shape[2] = {gathered, 2};
+            f.check(nc_put_vara_double(nc, bounds_var, start, shape, bound_rows.data()));
+        }
         flag_rows.clear();
         count_rows.clear();
+        bound_rows.clear();
         written += gathered;
         gathered = 0;
         if (d.helper) d.helper->progress("Writing line " + std::to_string(written - 1));
@@ -494,7 +647,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             if (with_ctd) extra.insert(extra.end(), {&bin.temp, &bin.saln, &bin.pres});
             if (with_residual) extra.push_back(&bin.residual);
             std::size_t k = 0;
-            columns[k++].rows.push_back(o.start ? bin.time.value - first_time : bin.time.value);
+            columns[k++].rows.push_back(bin.time.value - time_zero);
             columns[k++].rows.push_back(bin.time.value);
             of(bin.a, values_a, false);
             put(columns[k++], values_a, n_a);
@@ -507,6 +660,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             put(columns[k++], values_c, n_c);
             for (const bin_value* v : extra) columns[k++].rows.push_back(v->spread);
             count_rows.push_back(static_cast<int>(bin.count));
+            bound_rows.insert(bound_rows.end(), {bin.first_time_ms - time_zero, bin.last_time_ms - time_zero});
             row_done();
         });
     } else {
@@ -520,7 +674,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             }
             const double t = d.records[l].time;
             std::size_t k = 0;
-            columns[k++].rows.push_back(o.start ? t - first_time : t);
+            columns[k++].rows.push_back(t - time_zero);
             columns[k++].rows.push_back(t);
             put(columns[k++], values.a, n_a);
             put(columns[k++], values.c, n_c);
@@ -531,6 +685,7 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
                 columns[k++].rows.push_back(row.pres);
             }
             if (with_residual) columns[k++].rows.push_back(d.residual_temperature(static_cast<int>(l)));
+            if (with_internal) columns[k++].rows.push_back(static_cast<double>(d.record_checks[l].internal_temp));
             if (with_flags) flag_rows.push_back(static_cast<signed char>(flags[l]));
             row_done();
         }

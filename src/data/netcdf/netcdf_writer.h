@@ -1,8 +1,10 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/data_set.h"
 #include "data/netcdf/acquisition_start.h"
@@ -16,12 +18,19 @@ struct netcdf_options {
     // the stored records, calibrated only, as the instrument-style text file
     // has them.
     bool corrected = true;
-    // Places the time coordinate on the calendar; without it the time is the
-    // meter's own, milliseconds since it was switched on.
+    // Places the time coordinate on the calendar; required.
     std::optional<acquisition_start> start;
     std::string device_file;  // the device file that calibrated the records, when known
     std::string raw_capture;  // the raw capture they were decoded from, when they were
     std::time_t created = 0;  // when the file is written, for its history
+    std::string command_line;  // the command that wrote it, for its history; empty: not told
+    // Global attributes the user gives once (read_netcdf_metadata): title,
+    // summary, keywords, creator, institution, project, license, platform,
+    // the position. They take the place of the defaults of the same name.
+    std::vector<std::pair<std::string, std::string>> metadata;
+    // a and c (and their spreads) as 32-bit floats: seven significant
+    // digits, more than the meter resolves, in half the room.
+    bool float32 = false;
     int deflate_level = 1;    // 1 (fast) to 9 (small); 0 writes the chunks uncompressed
     bool shuffle = true;      // the bytes of the doubles regrouped before deflate
     // Records (bins) per chunk, at least 1. A chunk of a or c is then about
@@ -36,20 +45,27 @@ struct netcdf_options {
 // conventions, replacing any file at `path`:
 // - dimensions time (unlimited), wavelength_a and wavelength_c, with their
 //   coordinate variables (nm);
-// - a(time, wavelength_a) and c(time, wavelength_c) in m-1, double, the
-//   very values the text files print to 10 significant digits; channels in
-//   the data set's order (ascending for the nine-channel meter);
-// - time: milliseconds since the start when it is known (the first record at
-//   0), else the meter's milliseconds; meter_time: always the meter's
-//   milliseconds, the text file's Time(ms) column;
+// - a(time, wavelength_a) and c(time, wavelength_c) in m-1, double (float
+//   with float32), the very values the text files print to 10 significant
+//   digits; channels in the data set's order (ascending for the nine-channel
+//   meter); CF standard names, _FillValue not-a-number;
+// - internal_temperature: the meter's own, when the decoder gave it for
+//   every record (acquisition, raw capture) and the file is not binned;
+// - binned: time_bnds, the first and last record time of each bin;
+// - time: milliseconds since the start in UTC (the meter's time then at 0,
+//   the first record's when the start does not say); meter_time: the
+//   meter's milliseconds, the text file's Time(ms) column;
 // - temperature, salinity and pressure of the merged CTD (corrected only);
-// - global attributes: the meter's model and serial number, the device
-//   file's lines, the source files, each correction applied with its
-//   parameters, history, processing_level, and the source of the
-//   temperature and salinity coefficients.
+// - global attributes: CF-1.8 and ACDD-1.3; the meter's model and serial
+//   number, the device file's lines, the source files, each correction
+//   applied in words and its parameters as numbers and names (correction_*),
+//   history with the command line, processing_level, the source of the
+//   temperature and salinity coefficients, time_coverage_* from the records,
+//   and the metadata given.
 // Variables are compressed (shuffle and deflate) and chunked by time.
 //
-// Throws brinmar::failure: "Unable to open file for saving.  Is this file
+// Throws brinmar::failure: start_unknown_program_text without a start,
+// before anything is written; "Unable to open file for saving.  Is this file
 // opened in another program?" when the file cannot be created; what
 // correct_one_line throws; "Unable to write the NetCDF file <path>: <the
 // library's reason>" for a failure of the library while writing. A file

@@ -1,5 +1,5 @@
 #include "qt/adapters/file_filter.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cctype>
 #include <string_view>

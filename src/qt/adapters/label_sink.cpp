@@ -1,5 +1,5 @@
 #include "qt/adapters/label_sink.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QLabel>
 #include <QWidget>
 

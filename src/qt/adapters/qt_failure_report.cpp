@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_failure_report.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QMessageBox>
 
 #include "qt/adapters/qt_message_boxes.h"

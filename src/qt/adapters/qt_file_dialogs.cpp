@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_file_dialogs.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 
 #include <QDir>

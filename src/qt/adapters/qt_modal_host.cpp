@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_modal_host.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cassert>
 #include <exception>
 

@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_plot.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cassert>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of a qt_plot: files, the clipboard and the context menu that
 // offers them.
 

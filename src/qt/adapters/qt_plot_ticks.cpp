@@ -1,5 +1,5 @@
 // Axis titles and clock-time tick labels of qt_plot.
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <qcustomplot.h>
 
 #include "qt/adapters/qt_plot.h"

@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_progress_report.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 
 #include <QCoreApplication>

@@ -1,4 +1,9 @@
 #include "qt/adapters/qt_settings_store.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <QSettings>
 #include <QVariant>
@@ -22,6 +27,23 @@ std::optional<QString> stored_text(const QString& path, const QString& section, 
     // An unquoted comma in a hand-edited line makes QSettings read a list.
     if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
+}
+
+// Why the file cannot be written, as the system says it: QSettings only
+// tells that it could not. Its folder is made as QSettings would make it.
+std::string reason_not_written(const QString& path) {
+    const std::filesystem::path file(to_std_string(path));
+    std::error_code error;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return error.message();
+    errno = 0;
+    std::FILE* opened = std::fopen(file.c_str(), "a");
+    const int number = errno;
+    if (opened != nullptr) {
+        std::fclose(opened);
+        return "it could not be written";
+    }
+    return std::generic_category().message(number);
 }
 
 bool write(const QString& path, const QString& section, const QString& other_section, const std::string& name,
@@ -62,11 +84,17 @@ std::optional<std::int32_t> qt_settings_store::read_int(const std::string& name)
 }
 
 bool qt_settings_store::write_string(const std::string& name, const std::string& value) {
-    return write(path_, strings_section, integers_section, name, to_qstring(value));
+    if (write(path_, strings_section, integers_section, name, to_qstring(value))) return true;
+    reason_ = reason_not_written(path_);
+    return false;
 }
 
 bool qt_settings_store::write_int(const std::string& name, std::int32_t value) {
-    return write(path_, integers_section, strings_section, name, QString::number(value));
+    if (write(path_, integers_section, strings_section, name, QString::number(value))) return true;
+    reason_ = reason_not_written(path_);
+    return false;
 }
+
+std::string qt_settings_store::location() const { return to_std_string(path_); }
 
 }  // namespace brinmar::qt

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +37,14 @@ public:
     std::optional<std::int32_t> read_int(const std::string& name) override;
     [[nodiscard]] bool write_string(const std::string& name, const std::string& value) override;
     [[nodiscard]] bool write_int(const std::string& name, std::int32_t value) override;
+    // The file's path, and why the last write failed in the system's words
+    // ("Permission denied"; empty before a failure).
+    std::string location() const;
+    const std::string& write_failure_reason() const { return reason_; }
 
 private:
     QString path_;
+    std::string reason_;
 };
 
 }  // namespace brinmar::qt

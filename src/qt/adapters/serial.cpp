@@ -1,5 +1,5 @@
 #include "qt/adapters/serial.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

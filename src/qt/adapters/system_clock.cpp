@@ -1,5 +1,5 @@
 #include "qt/adapters/system_clock.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 namespace brinmar::qt {
 
 std::time_t system_clock::now() const { return std::time(nullptr); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Brinmar: acquisition and post-processing for a spectral absorption and
 // attenuation meter.
 

@@ -1,11 +1,14 @@
 #include "qt/program/program.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
 #include "qt/adapters/serial.h"
+#include "app/raw_spool.h"
 #include "qt/windows/dialogs/about_window.h"
+#include "qt/windows/dialogs/netcdf_start_window.h"
 #include "qt/windows/dialogs/continue_saving_window.h"
 #include "qt/windows/dialogs/ctd_column_chooser_window.h"
 #include "qt/windows/dialogs/factory_calibration_window.h"
@@ -23,9 +26,24 @@
 
 namespace brinmar::qt {
 
+namespace {
+
+// The raw spool's folder, where an older Brinmar's spools (beside the
+// settings) are moved on the first start.
+std::string spool_folder(const qt_settings_store& store) {
+    const std::string beside = to_std_string(QFileInfo(store.path()).absolutePath());
+    const bool named = !qEnvironmentVariable(qt_settings_store::path_variable).isEmpty();
+    const std::string folder = raw_spool_folder_for(beside, named, to_std_string(qEnvironmentVariable("XDG_STATE_HOME")),
+                                                    to_std_string(QDir::homePath()));
+    if (!named) move_raw_spools(beside + "/spool", folder);
+    return folder;
+}
+
+}  // namespace
+
 program::program(const program_options& options)
     : progress_(&form_, [this] { return !form_.Timer1->isActive(); }),
-      main_({boxes_, open_dialog_, save_dialog_, store_, options.clock ? *options.clock : clock_, failures_,
+      main_({boxes_, open_dialog_, save_dialog_, settings_, options.clock ? *options.clock : clock_, failures_,
              form_.caption_sink(), form_.status_line_sink(), form_.clock_sink(), &progress_}),
       fac_cal_temp_(label_sink::on_label(*form_.RealTime->L_FacCalTemp)),
       size_of_file_(label_sink::on_label(*form_.RealTime->L_SizeOfFile)),
@@ -36,7 +54,7 @@ program::program(const program_options& options)
     for (ui::file_dialog* dialog : {static_cast<ui::file_dialog*>(&open_dialog_), static_cast<ui::file_dialog*>(&save_dialog_),
                                     static_cast<ui::file_dialog*>(&selected_data_save_dialog_),
                                     static_cast<ui::file_dialog*>(&image_save_dialog_)})
-        dialog->remember_folders_in(&store_);
+        dialog->remember_folders_in(&settings_);
 
     // The built-in frames, in the order the main window registers them.
     spectral_ = new wavelength_plot_view(run);
@@ -52,8 +70,8 @@ program::program(const program_options& options)
     time_->setObjectName(to_qstring(time_->name()));
     main_.keep_selected_data_window(*selected_data_);
 
-    chooser_ = std::make_unique<TF_LoadCTD>(*main_.settings, store_, boxes_);
-    schedule_ = std::make_unique<TF_Schedule>(options.clock ? *options.clock : clock_, boxes_, folder_chooser_, store_,
+    chooser_ = std::make_unique<TF_LoadCTD>(*main_.settings, settings_, boxes_);
+    schedule_ = std::make_unique<TF_Schedule>(options.clock ? *options.clock : clock_, boxes_, folder_chooser_, settings_,
                                               *main_.settings);
     session_ = std::make_unique<acquisition_session>(
         main_, acquisition_toolkit{fac_cal_temp_, size_of_file_, progress_label_,
@@ -67,10 +85,7 @@ program::program(const program_options& options)
                                                                               *tab.L_TimeStamp);
                                    },
                                    schedule_.get(),
-                                   // Beside the settings, so that a program run on
-                                   // throw-away settings spools beside them too.
-                                   to_std_string(QFileInfo(store_.path()).absolutePath() +
-                                                 QStringLiteral("/spool")),
+                                   spool_folder(store_),
                                    &disconnections_, &not_saving_, options.data_path_thread});
     post_ = std::make_unique<post_processing_commands>(main_, *chooser_, modal_);
     main_.hold(*session_, *post_);
@@ -87,11 +102,13 @@ program::program(const program_options& options)
     factory_calibration_window_ = std::make_unique<factory_calibration_window>(session_->fac_cal_query, &form_);
     continue_saving_window_ = std::make_unique<continue_saving_window>(session_->cont_saving, &form_);
     about_window_ = std::make_unique<about_window>(about_, &form_);
+    netcdf_start_window_ = std::make_unique<netcdf_start_window>(post_->start_query, &form_);
     modal_.register_window(*chooser_, *chooser_window_);
     modal_.register_window(make_water_, *make_water_window_);
     modal_.register_window(session_->fac_cal_query, *factory_calibration_window_);
     modal_.register_window(session_->cont_saving, *continue_saving_window_);
     modal_.register_window(about_, *about_window_);
+    modal_.register_window(post_->start_query, *netcdf_start_window_);
 
     schedule_window_ = std::make_unique<schedule_window>(*schedule_, failures_, &form_);
     scattering_help_ = std::make_unique<scattering_help_window>();

@@ -1,11 +1,12 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <memory>
 
 #include "app/about_box.h"
 #include "app/acquisition_session.h"
 #include "app/ctd_column_chooser.h"
 #include "app/main_window.h"
+#include "app/session_settings_store.h"
 #include "app/post_processing_commands.h"
 #include "app/schedule.h"
 #include "qt/adapters/label_sink.h"
@@ -31,6 +32,7 @@ class ctd_column_chooser_window;
 class data_view;
 class factory_calibration_window;
 class make_water_window;
+class netcdf_start_window;
 class scattering_help_window;
 class schedule_window;
 class wavelength_plot_view;
@@ -74,7 +76,12 @@ private:
     qt_save_file_dialog image_save_dialog_{&form_};
     qt_folder_chooser folder_chooser_{&form_};
     qt_settings_store store_;
-    window_memory layout_{store_};
+    // What every part reads and writes: one message when the file cannot be
+    // written, then the session's own values.
+    session_settings_store settings_{store_, boxes_, [this] {
+        return std::pair{store_.location(), store_.write_failure_reason()};
+    }};
+    window_memory layout_{settings_};
     system_clock clock_;
     qt_failure_report failures_{&form_};
     qt_progress_report progress_;
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<factory_calibration_window> factory_calibration_window_;
     std::unique_ptr<continue_saving_window> continue_saving_window_;
     std::unique_ptr<about_window> about_window_;
+    std::unique_ptr<netcdf_start_window> netcdf_start_window_;
     std::unique_ptr<schedule_window> schedule_window_;
     std::unique_ptr<scattering_help_window> scattering_help_;
     std::unique_ptr<time_shift_window> time_shift_;

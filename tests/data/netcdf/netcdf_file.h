@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a NetCDF file back with the netCDF C library, and holding it
 // against the text file Brinmar writes of the same data: every number the
 // text file prints must be the NetCDF value printed to the text file's ten

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NetCDF files of the data set, read back with the netCDF C library and held
 // against the text files of the same data.
 
@@ -29,6 +30,13 @@ class NetcdfWriter : public testing::writer_test {};
 // 2010-03-18 13:05:09 UTC, as seconds since 1970: 14,686 days of 86,400 s
 // to 2010-03-18, then 13 h 5 min 9 s.
 constexpr std::int64_t march_18_2010 = 14686LL * 86400 + 13 * 3600 + 5 * 60 + 9;
+
+// Every NetCDF file needs the start of its acquisition.
+netcdf_options dated() {
+    netcdf_options o;
+    o.start = acquisition_start{march_18_2010, std::nullopt, "given as 2010-03-18T13:05:09Z"};
+    return o;
+}
 
 void import(HYP_Data& d, const std::string& model) {
     import_raw_capture(examples + "/" + model + "_example.dev", examples + "/" + model + "_example.bin", d);
@@ -74,22 +82,23 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
         std::size_t rows = 0;  // along time when binned; else one per record
     } cases[] = {
         {"continuous-spectrum, calibrated", "hyp", false, [](HYP_Data&) {}, 21,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c"}},
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature"}},
         {"continuous-spectrum, every correction with the CTD", "hyp", true, correct_everything, 21,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity", "pressure"}},
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity", "pressure",
+          "internal_temperature"}},
         {"nine-channel, calibrated", "flt", false, [](HYP_Data&) {}, 20,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c"}},
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature"}},
         {"nine-channel, constant temperature and baseline scattering", "flt", true,
          [](HYP_Data& d) {
              d.do_temp = d.do_scat = true;
              d.const_temp = 12;
              d.scat_method = 1;
          },
-         20, {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c"}},
+         20, {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature"}},
         // One "Processing:" header line each for the residual fit and the
         // flags: titles on line 21 + 2.
         {"continuous-spectrum, residual fit and flags", "hyp", true, residual_and_flags, 23,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "dT", "quality_flag"}},
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "dT", "internal_temperature", "quality_flag"}},
         // Residual fit, flags (leaving out, not written) and bins: 21 + 3.
         {"continuous-spectrum, binned by time with the CTD and the residual fit", "hyp", true,
          [](HYP_Data& d) {
@@ -101,8 +110,8 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
              d.binning.seconds = 2;
          },
          24,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity", "pressure", "dT",
-          "sd_a", "sd_c", "sd_temperature", "sd_salinity", "sd_pressure", "sd_dT", "n"},
+         {"time", "time_bnds", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity",
+          "pressure", "dT", "sd_a", "sd_c", "sd_temperature", "sd_salinity", "sd_pressure", "sd_dT", "n"},
          // 61 records 250 ms apart from 0 to 15 s: seven bins of 8, then 5.
          8},
         // The bin line only: 20 + 1.
@@ -113,7 +122,7 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
              d.binning.statistic = bin_statistic::median;
          },
          // The example's 40 records in tens of 4.
-         21, {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "sd_a", "sd_c", "n"}, 40 / 4},
+         21, {"time", "time_bnds", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "sd_a", "sd_c", "n"}, 40 / 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +132,7 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
         // The processed text file of the same settings; with every switch off
         // it holds the calibrated values, c then a in ascending channels.
         d.write_processed(path("text.dat"), true, false);
-        netcdf_options options;
+        netcdf_options options = dated();
         options.corrected = c.corrected;
         write_netcdf(d, path("data.nc"), options);
 
@@ -142,7 +151,7 @@ TEST_F(NetcdfWriter, CalibratedFileHoldsTheInstrumentTextFilesNumbers) {
     HYP_Data d;
     import(d, "hyp");
     d.write_raw_text(path("raw.dat"));
-    netcdf_options options;
+    netcdf_options options = dated();
     options.corrected = false;
     write_netcdf(d, path("raw.nc"), options);
     const std::vector<std::string> lines = testing::lines_of(testing::file_text(path("raw.dat")));
@@ -152,15 +161,13 @@ TEST_F(NetcdfWriter, CalibratedFileHoldsTheInstrumentTextFilesNumbers) {
     testing::expect_same_numbers(path("raw.dat"), titles + 1, netcdf_file(path("raw.nc")));
 }
 
-TEST_F(NetcdfWriter, TimeIsOnTheCalendarOnlyWhenTheStartIsKnown) {
+TEST_F(NetcdfWriter, TimeIsOnTheCalendarAndAFileWithoutAStartIsRefused) {
     HYP_Data d;
     import(d, "hyp");
     ASSERT_GT(d.records.size(), 2u);
     const double first = d.records.front().time;
 
-    netcdf_options known;
-    known.start = acquisition_start{march_18_2010, "given as 2010-03-18T13:05:09Z"};
-    write_netcdf(d, path("known.nc"), known);
+    write_netcdf(d, path("known.nc"), dated());
     {
         netcdf_file nc(path("known.nc"));
         EXPECT_EQ(nc.text("time", "units"), "milliseconds since 2010-03-18 13:05:09");
@@ -177,26 +184,34 @@ TEST_F(NetcdfWriter, TimeIsOnTheCalendarOnlyWhenTheStartIsKnown) {
         EXPECT_EQ(time[0], 0.0);
     }
 
-    write_netcdf(d, path("unknown.nc"), netcdf_options{});
-    netcdf_file nc(path("unknown.nc"));
-    EXPECT_EQ(nc.text("time", "units"), "ms");
-    EXPECT_EQ(nc.text("time", "calendar"), std::nullopt);
-    EXPECT_NE(nc.text("time", "comment")->find("since the meter was switched on"), std::string::npos);
-    EXPECT_EQ(nc.values("time"), nc.values("meter_time"));
+    // A time of "ms" is no CF time: no file rather than one the community's
+    // tools cannot place.
+    EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, path("unknown.nc"), netcdf_options{}); }),
+              start_unknown_program_text);
+    EXPECT_FALSE(std::filesystem::exists(path("unknown.nc")));
+
+    // A start tied to the meter's clock: the record the meter stamped
+    // `first + 1000` is at 0 ms, the first one at -1000 ms.
+    netcdf_options tied = dated();
+    tied.start->meter_ms = first + 1000.0;
+    write_netcdf(d, path("tied.nc"), tied);
+    const auto time = netcdf_file(path("tied.nc")).values("time");
+    ASSERT_EQ(time.size(), d.records.size());
+    for (std::size_t i = 0; i < time.size(); ++i) EXPECT_EQ(time[i], d.records[i].time - first - 1000.0) << i;
 }
 
 TEST_F(NetcdfWriter, GlobalAttributesNameTheMeterAndEveryCorrectionWithItsParameters) {
     HYP_Data d;
     import(d, "hyp");
     correct_everything(d);
-    netcdf_options options;
+    netcdf_options options = dated();
     options.device_file = "/cruise/meter.dev";
     options.created = march_18_2010;
     write_netcdf(d, path("processed.nc"), options);
     netcdf_file nc(path("processed.nc"));
 
     const auto global = [&](const char* name) { return nc.text("", name).value_or("(absent)"); };
-    EXPECT_EQ(global("Conventions"), "CF-1.8");
+    EXPECT_EQ(global("Conventions"), "CF-1.8, ACDD-1.3");
     // The example device file's serial number is 0x530001DD: 0x1DD is 477.
     EXPECT_EQ(global("instrument_serial_number"), "477");
     EXPECT_EQ(global("instrument"), "spectral absorption and attenuation meter, continuous-spectrum model (HYP)");
@@ -233,7 +248,7 @@ TEST_F(NetcdfWriter, GlobalAttributesNameTheMeterAndEveryCorrectionWithItsParame
     // Nothing applied: said so, and the values are called calibrated.
     HYP_Data plain;
     import(plain, "flt");
-    write_netcdf(plain, path("plain.nc"), netcdf_options{});
+    write_netcdf(plain, path("plain.nc"), dated());
     netcdf_file p(path("plain.nc"));
     for (const char* attribute :
          {"temperature_correction", "salinity_correction", "water_blank_correction", "scattering_correction"})
@@ -248,7 +263,7 @@ TEST_F(NetcdfWriter, FlagsResidualAndBinsCarryTheirCfAttributes) {
     HYP_Data d;
     import(d, "hyp");
     residual_and_flags(d);
-    write_netcdf(d, path("flagged.nc"), netcdf_options{});
+    write_netcdf(d, path("flagged.nc"), dated());
     {
         netcdf_file nc(path("flagged.nc"));
         const int flag = nc.variable("quality_flag");
@@ -278,7 +293,7 @@ TEST_F(NetcdfWriter, FlagsResidualAndBinsCarryTheirCfAttributes) {
 
     d.do_bin = true;
     d.binning.points = 5;
-    write_netcdf(d, path("binned.nc"), netcdf_options{});
+    write_netcdf(d, path("binned.nc"), dated());
     netcdf_file nc(path("binned.nc"));
     const std::vector<std::string> variables = nc.variables();
     EXPECT_EQ(std::count(variables.begin(), variables.end(), "quality_flag"), 0) << "bins have no flags of their own";
@@ -300,7 +315,7 @@ TEST_F(NetcdfWriter, FlagsResidualAndBinsCarryTheirCfAttributes) {
 TEST_F(NetcdfWriter, VariablesAreCompressedAndChunkedByTime) {
     HYP_Data d;
     import(d, "hyp");
-    write_netcdf(d, path("data.nc"), netcdf_options{});
+    write_netcdf(d, path("data.nc"), dated());
     netcdf_file nc(path("data.nc"));
     for (const char* name : {"a", "c", "time", "meter_time"}) {
         SCOPED_TRACE(name);
@@ -323,13 +338,13 @@ TEST_F(NetcdfWriter, VariablesAreCompressedAndChunkedByTime) {
 
 TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
     HYP_Data empty;
-    EXPECT_EQ(testing::failure_of([&] { write_netcdf(empty, path("empty.nc"), netcdf_options{}); }),
+    EXPECT_EQ(testing::failure_of([&] { write_netcdf(empty, path("empty.nc"), dated()); }),
               "There is nothing to save: the data set has no wavelengths.  Open a data file or acquire first.");
     EXPECT_FALSE(std::filesystem::exists(path("empty.nc")));
 
     HYP_Data d;
     import(d, "hyp");
-    EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, unwritable_path(), netcdf_options{}); }),
+    EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, unwritable_path(), dated()); }),
               "Unable to open file for saving.  Is this file opened in another program?");
 
     // A record short of values: refused before the file is made, as the text
@@ -337,7 +352,7 @@ TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
     hyp_data shorter = d.records[5];
     shorter.c.pop_back();
     d.records.replace(5, shorter);
-    EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, path("short.nc"), netcdf_options{}); }),
+    EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, path("short.nc"), dated()); }),
               "Line 5 has fewer values than there are wavelengths.");
     EXPECT_FALSE(std::filesystem::exists(path("short.nc")));
 
@@ -347,7 +362,7 @@ TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
     import(c, "hyp");
     c.do_temp = true;
     c.temp_source = 3;  // the onboard sensor, which an import has no rows of
-    const std::string text = testing::failure_of([&] { write_netcdf(c, path("half.nc"), netcdf_options{}); });
+    const std::string text = testing::failure_of([&] { write_netcdf(c, path("half.nc"), dated()); });
     EXPECT_FALSE(text.empty());
     EXPECT_FALSE(std::filesystem::exists(path("half.nc"))) << text;
 }

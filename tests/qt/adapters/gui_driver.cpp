@@ -1,5 +1,5 @@
 #include "gui_driver.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
 #include <QPixmap>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A continuous-spectrum reader on the real serial link, with a pseudo-terminal
 // standing in for the meter.
 

@@ -1,5 +1,5 @@
 #include <cstdlib>
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <gtest/gtest.h>
 

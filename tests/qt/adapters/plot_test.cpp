@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_plot.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 #include <optional>
 #include <stdexcept>

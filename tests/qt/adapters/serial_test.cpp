@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real serial link on real pseudo-terminals: the test holds the master
 // side (the meter's end of the cable) and Serial opens the slave.
 

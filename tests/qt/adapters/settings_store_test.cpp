@@ -1,5 +1,5 @@
 #include "qt/adapters/qt_settings_store.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "app/session_settings_store.h"
+#include "ui_fakes.h"
 
 namespace brinmar::qt {
 namespace {
@@ -137,6 +143,32 @@ TEST_F(settings_store_test, writes_that_cannot_reach_the_file_return_false) {
     EXPECT_FALSE(store.write_string("devfile", "x.dev"));
     EXPECT_FALSE(store.write_int("tab_index", 1));
     EXPECT_EQ(store.read_string("devfile"), std::nullopt);
+    // Where, and why, as the system says it.
+    EXPECT_EQ(store.location(), (blocker + QStringLiteral("/settings.ini")).toStdString());
+    EXPECT_EQ(store.write_failure_reason(), std::generic_category().message(ENOTDIR));
+}
+
+// The program's own store on a file that cannot be written: one message
+// with the path and the reason, then the session's values, and no second
+// message from any later write.
+TEST_F(settings_store_test, an_unwritable_file_is_said_once_and_the_session_goes_on) {
+    const QString blocker = file("plain_file");
+    write_file(blocker, "not a folder");
+    qt_settings_store kept(blocker + QStringLiteral("/settings.ini"));
+    fakes::scripted_message_boxes boxes;
+    session_settings_store store(kept, boxes, [&kept] { return std::pair{kept.location(), kept.write_failure_reason()}; });
+    EXPECT_TRUE(store.write_int("tab_index", 1));
+    EXPECT_TRUE(store.write_string("devfile", "x.dev"));
+    EXPECT_TRUE(store.write_int("tab_index", 2));
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, "Unable to write the settings file " + kept.location() + ": " +
+                                          std::generic_category().message(ENOTDIR) +
+                                          ".\n\nBrinmar runs on its default settings for this session; what you "
+                                          "change is not kept.");
+    EXPECT_EQ(boxes.showings[0].title, "Settings Not Saved");
+    EXPECT_EQ(store.read_int("tab_index"), 2);
+    EXPECT_EQ(store.read_string("devfile"), "x.dev");
+    EXPECT_EQ(store.read_string("portname"), std::nullopt) << "a default";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "qt/adapters/window_memory.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user meets it: real windows on the offscreen platform,
 // real files, and brinmar-sim on a pseudo-terminal behind the real serial
 // link, driven by the real timers.

@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/about_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,6 +40,9 @@ about_window::about_window(TAboutBox1& form, QWidget* parent) : modal_window(for
     Version = named<QLabel>("Version", QString::fromUtf8(TAboutBox1::Version));
     Comments = named<QLabel>("Comments", QString::fromUtf8(TAboutBox1::Comments));
     Comments->setWordWrap(true);
+    Copyright = named<QLabel>("Copyright", QString::fromUtf8(TAboutBox1::Copyright));
+    Licence = named<QLabel>("Licence", QString::fromUtf8(TAboutBox1::Licence));
+    Licence->setWordWrap(true);
 
     OKButton = named<QPushButton>("OKButton", QString::fromUtf8(TAboutBox1::ok_caption));
     OKButton->setDefault(true);
@@ -51,6 +54,8 @@ about_window::about_window(TAboutBox1& form, QWidget* parent) : modal_window(for
     texts->addWidget(ProductName);
     texts->addWidget(Version);
     texts->addWidget(Comments);
+    texts->addWidget(Copyright);
+    texts->addWidget(Licence);
     texts->addStretch(1);
     auto* inside = new QHBoxLayout(panel);
     inside->addWidget(ProgramIcon, 0, Qt::AlignTop);

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/about_box.h"
 #include "qt/adapters/qt_modal_host.h"
 
@@ -22,6 +22,8 @@ public:
     QLabel* ProductName;
     QLabel* Version;
     QLabel* Comments;
+    QLabel* Copyright;
+    QLabel* Licence;
     QPushButton* OKButton;
 
 protected:

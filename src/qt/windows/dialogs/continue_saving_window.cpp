@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/continue_saving_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

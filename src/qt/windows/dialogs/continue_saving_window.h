@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/continue_saving_question.h"
 #include "qt/adapters/qt_modal_host.h"
 

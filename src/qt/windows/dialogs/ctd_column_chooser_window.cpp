@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/ctd_column_chooser_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGridLayout>

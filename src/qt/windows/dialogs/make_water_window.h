@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/adapters/qt_modal_host.h"
 #include "views/make_water_dialog.h"
 

@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/scattering_help_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstddef>
 #include <iterator>
 #include <type_traits>

@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/time_shift_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "qt/windows/main_window/main_form.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <chrono>
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "qt/windows/main_window/post_processing_tab.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #include "qt/windows/views/control_drawing.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "qt/windows/views/depth_view.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <utility>
 
 #include <QCheckBox>

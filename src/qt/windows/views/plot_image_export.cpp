@@ -1,5 +1,5 @@
 #include "qt/windows/views/plot_image_export.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QSpinBox>

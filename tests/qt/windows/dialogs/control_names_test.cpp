@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ TEST(control_names_test, every_control_carries_its_name) {
         {std::make_unique<make_water_window>(make_water), {"E_Temp", "PD_Scattering", "E_ScatWL", "B_OK", "B_Cancel"}},
         {std::make_unique<factory_calibration_window>(query), {"E_Temperature", "B_OK", "B_Cancel"}},
         {std::make_unique<continue_saving_window>(question), {"B_JustSave", "B_KeepSaving"}},
-        {std::make_unique<about_window>(about), {"ProductName", "Version", "Comments", "OKButton"}},
+        {std::make_unique<about_window>(about), {"ProductName", "Version", "Comments", "Copyright", "Licence", "OKButton"}},
         {std::make_unique<schedule_window>(schedule, report),
          {"E_SampleLength", "PD_Units", "E_Folder", "B_ChooseDir", "L_Status", "L_Time", "B_SetSchedule",
           "B_StopSchedule", "Timer1"}},

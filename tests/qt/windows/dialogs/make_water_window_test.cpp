@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/make_water_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <functional>
 
 #include <QComboBox>

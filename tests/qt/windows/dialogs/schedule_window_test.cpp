@@ -1,5 +1,5 @@
 #include "qt/windows/dialogs/schedule_window.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>

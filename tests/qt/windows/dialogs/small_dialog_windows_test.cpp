@@ -1,5 +1,5 @@
 #include <functional>
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +10,7 @@
 #include "qt/windows/dialogs/about_window.h"
 #include "qt/windows/dialogs/continue_saving_window.h"
 #include "qt/windows/dialogs/factory_calibration_window.h"
+#include "qt/windows/dialogs/netcdf_start_window.h"
 #include "ui_fakes.h"
 
 namespace brinmar::qt {
@@ -73,6 +74,49 @@ TEST_F(factory_calibration_window_test, the_close_box_gives_the_ordinary_cancel)
     });
     show(host, query);
 
+    EXPECT_EQ(query.ModalResult(), mr_cancel);
+}
+
+// The start box of Save As NetCDF through its real widgets: the offered
+// start shown, a text without a zone refused with the window left open, a
+// start with its zone read as UTC.
+TEST(netcdf_start_window_test, a_start_with_its_zone_closes_with_it_in_utc) {
+    fakes::recording_failure_report report;
+    netcdf_start_query query;
+    netcdf_start_window window{query};
+    qt_modal_host host{report};
+    host.register_window(query, window);
+    query.L_Explanation = "The records are placed on the calendar from the start of the acquisition.";
+    query.E_Start = "2026-06-01T08:00:00Z";
+
+    QString shown, explanation;
+    bool open_after_refusal = false;
+    drive<netcdf_start_window>([&](netcdf_start_window& w) {
+        shown = w.E_Start->text();
+        explanation = w.L_Explanation->text();
+        brinmar::testing::expect_wrapped_labels_fit(w);
+        brinmar::testing::save_screenshot(w, "netcdf_start");
+        w.E_Start->selectAll();
+        QTest::keyClicks(w.E_Start, QStringLiteral("2026-06-01 10:00:00"));
+        QTest::mouseClick(w.B_OK, Qt::LeftButton);
+        open_after_refusal = w.isVisible();
+        QTest::keyClicks(w.E_Start, QStringLiteral("+02:00"));
+        QTest::mouseClick(w.B_OK, Qt::LeftButton);
+    });
+    show(host, query);
+
+    EXPECT_EQ(shown, QStringLiteral("2026-06-01T08:00:00Z"));
+    EXPECT_EQ(explanation.toStdString(), query.L_Explanation);
+    EXPECT_TRUE(open_after_refusal);
+    ASSERT_EQ(report.reports.size(), 1u);
+    EXPECT_NE(report.reports[0].find("has no time zone"), std::string::npos) << report.reports[0];
+    EXPECT_EQ(query.ModalResult(), mr_ok);
+    ASSERT_TRUE(query.entered.has_value());
+    // 2026-06-01 08:00:00 UTC: 20,605 days from 1970-01-01 and 8 hours.
+    EXPECT_EQ(query.entered->utc_seconds, 20605LL * 86400 + 8 * 3600);
+
+    drive<netcdf_start_window>([](netcdf_start_window& w) { QTest::mouseClick(w.B_Cancel, Qt::LeftButton); });
+    show(host, query);
     EXPECT_EQ(query.ModalResult(), mr_cancel);
 }
 
@@ -146,10 +190,19 @@ TEST(about_window_test, shows_the_program_in_a_box_of_fixed_size) {
     EXPECT_EQ(window.ProductName->text(), QStringLiteral("Brinmar"));
     EXPECT_EQ(window.Version->text(), QStringLiteral("Version 2.0"));
     EXPECT_EQ(window.Comments->text(), QStringLiteral("Compiled 18 March 2010"));
+    EXPECT_EQ(window.Copyright->text(), QStringLiteral("Copyright 2026 the Brinmar developers"));
+    EXPECT_TRUE(window.Licence->text().startsWith(QStringLiteral("Licence GPL-3.0-or-later: the GNU General Public "
+                                                                 "License, version 3 or (at your option) any later")))
+        << window.Licence->text().toStdString();
+    EXPECT_TRUE(window.Licence->wordWrap());
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_GE(window.width(), about_window::initial_width);
     EXPECT_GE(window.height(), about_window::initial_height);
     window.show();
+    // The licence is read whole, not cut off: the box is made to hold it.
+    const int licence_bottom = window.Licence->mapTo(&window, QPoint(0, window.Licence->height())).y();
+    EXPECT_LE(licence_bottom, window.OKButton->mapTo(&window, QPoint(0, 0)).y());
+    EXPECT_GE(window.Licence->height(), window.Licence->heightForWidth(window.Licence->width()));
     brinmar::testing::save_screenshot(window, "about");
 }
 

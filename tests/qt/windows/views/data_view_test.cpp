@@ -1,5 +1,5 @@
 #include "qt/windows/views/data_view.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <filesystem>
 #include <string>
 

@@ -1,5 +1,5 @@
 #include "qt/windows/views/time_view.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <limits>
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window wired to the real views, as the program wires them: the
 // built-in spectrum, time-series and selected-data views, the selected-data
 // window and the floating windows; handlers run through the main window's

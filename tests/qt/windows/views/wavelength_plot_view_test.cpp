@@ -1,5 +1,5 @@
 #include "qt/windows/views/wavelength_plot_view.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
