@@ -140,7 +140,8 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
     }
     netcdf_options options;
     options.corrected = false;
-    options.start = start_time.empty() ? start_from_file_name(data.data_file) : parse_start_time(start_time);
+    // The file's own start line first, as brinmar-process reads it.
+    options.start = find_start(data, {start_time, {}, data.data_file});
     options.created = std::time(nullptr);
     const scratch_file file(".nc");
     {

@@ -99,7 +99,7 @@ py::dict process_state(const py::dict& state, const std::vector<std::string>& wo
         lag = apply_to_loaded(options, data);
         netcdf_options written;
         written.corrected = true;
-        written.start = options.start_time.empty() ? start_from_file_name(data.data_file) : parse_start_time(options.start_time);
+        written.start = find_start(data, {options.netcdf.start_time, options.netcdf.time_zone, data.data_file});
         written.created = std::time(nullptr);
         // Read back at once: compression would only cost time.
         written.deflate_level = 0;
@@ -119,7 +119,7 @@ void write_processed_state(const py::dict& state, const std::vector<std::string>
     apply_to_loaded(options, data);
     if (options.format == "netcdf") {
         const netcdf_access held;
-        write_netcdf_file(data, path, true, options.start_time);
+        write_netcdf_file(data, path, true, options.netcdf);
     } else {
         write_corrected(data, path);
     }
