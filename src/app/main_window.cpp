@@ -226,24 +226,27 @@ void TF_Main::B_DeviceClick() {
 
 namespace {
 
-// Hands the data set's progress texts to the toolkit's progress report.
+// Hands the data set's progress texts to the toolkit's progress report, and
+// its warnings to the status line, where they stay after the work is done.
 class progress_helper : public GenHelper {
 public:
-    explicit progress_helper(ui::progress_report& report) : report_(report) {}
+    progress_helper(ui::progress_report& report, ui::text_sink& status) : report_(report), status_(status) {}
     void progress(const std::string& text) override { report_.show_progress(text, -1.0); }
     void progress_fraction(const std::string& text, double fraction) override {
         report_.show_progress(text, fraction);
     }
+    void warning(const std::string& text) override { status_.set_text(text); }
 
 private:
     ui::progress_report& report_;
+    ui::text_sink& status_;
 };
 
 }  // namespace
 
 std::unique_ptr<HYP_Data> TF_Main::new_data_set() const {
     if (!ui_.progress) return std::make_unique<HYP_Data>();
-    return std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress));
+    return std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress, ui_.status_line));
 }
 
 void TF_Main::UD_PortClick(int position) {

@@ -192,7 +192,7 @@ HYP_Data::series_settings HYP_Data::series_inputs() const {
             water_temp,
             {rottgers.acceptance, rottgers.coefficient, rottgers.exponent},
             {residual.fit_from_nm, residual.fit_to_nm, residual.reference_nm, residual.search_low,
-             residual.search_high, residual.tolerance},
+             residual.search_high, residual.tolerance, residual.limit},
             a_wl.size(),
             std::min(water_a.size(), water_c.size()),
             std::min(tsc_a.size(), tsc_c.size())};

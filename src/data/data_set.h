@@ -82,7 +82,7 @@ public:
         int temp_source, saln_source, scat_method, scat_ref_a, scat_ref_c;
         double const_temp, const_saln, factory_temp, water_temp;
         double rottgers[3];
-        double residual[6];
+        double residual[7];
         std::size_t channels, water_channels, tsc_channels;
         friend bool operator==(const series_settings&, const series_settings&) = default;
     };
@@ -94,6 +94,9 @@ public:
     // corrected_series does, and when the wavelengths hold no channel in the
     // fit window.
     std::vector<double> residual_temperatures() const;
+    // How many of them are not-a-number: records correct_one_line writes as
+    // not-a-number throughout, since they could not be corrected.
+    std::size_t residual_failures() const;
 
     // One QARTOD-style flag per record (quality_flag values): gap in time,
     // and gross range, spike and flat line of every stored a and c value;
@@ -421,7 +424,7 @@ private:
     };
     residual_context make_residual_context() const;
     // Fits and applies the residual correction to values corrected so far;
-    // returns the fitted difference (not-a-number leaves them as they are).
+    // returns the fitted difference (not-a-number makes them all not-a-number).
     double correct_residual(const residual_context& context, std::vector<double>& a, std::vector<double>& c) const;
 };
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "data/data_set.h"
+#include "data/text_file.h"
 #include "instrument/number_text.h"
 
 namespace brinmar {
@@ -23,7 +24,10 @@ std::vector<std::string> HYP_Data::processing_lines() const {
         lines.push_back("Processing: residual temperature and scattering correction (Slade et al. 2010) fitted from " +
                         number(residual.fit_from_nm) + " to " + number(residual.fit_to_nm) + " nm, reference " +
                         number(reference) + " nm, dT searched from " + number(residual.search_low) + " to " +
-                        number(residual.search_high) + " C; column dT in degrees C.");
+                        number(residual.search_high) + " C, widened up to +-" + number(residual.limit) +
+                        " C; column dT in degrees C.");
+        if (const std::size_t failures = residual_failures())
+            lines.push_back(text_file::residual_failures_text(failures, records.size()));
     } else if (do_scat && scat_method == 4) {
         lines.push_back("Processing: Rottgers et al. 2013 scattering correction, attenuation tube acceptance e_c " +
                         number(rottgers.acceptance) + ", a(ref) = " + number(rottgers.coefficient) + " * a_m(ref)^" +

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "data/data_set.h"
 #include "data/residual_temperature.h"
+#include "data/text_file.h"
 #include "instrument/failure.h"
 
 namespace brinmar {
@@ -25,8 +27,25 @@ HYP_Data::residual_context HYP_Data::make_residual_context() const {
 
 double HYP_Data::correct_residual(const residual_context& context, std::vector<double>& a, std::vector<double>& c) const {
     const double delta_t = fit_residual_temperature(a, c, context.psi_a, context.channels, residual);
-    if (delta_t == delta_t) apply_residual_correction(a, c, context.psi_a, context.psi_c, context.channels, delta_t);
+    if (delta_t == delta_t) {
+        apply_residual_correction(a, c, context.psi_a, context.psi_c, context.channels, delta_t);
+    } else {
+        // Values without the correction the header names would pass for
+        // corrected ones.
+        std::fill(a.begin(), a.end(), std::numeric_limits<double>::quiet_NaN());
+        std::fill(c.begin(), c.end(), std::numeric_limits<double>::quiet_NaN());
+    }
     return delta_t;
+}
+
+std::size_t HYP_Data::residual_failures() const {
+    const std::vector<double> delta_t = residual_temperatures();
+    return static_cast<std::size_t>(std::count_if(delta_t.begin(), delta_t.end(), [](double x) { return x != x; }));
+}
+
+std::string text_file::residual_failures_text(std::size_t failures, std::size_t records) {
+    return "Processing: the residual temperature fit failed on " + std::to_string(failures) + " of " +
+           std::to_string(records) + " records; their a, c and dT are written as nan.";
 }
 
 double HYP_Data::residual_temperature(int line) const {

@@ -104,7 +104,7 @@ TEST_F(ProcessingOutput, ResidualColumnHoldsTheFittedDifference) {
     // Channels at 727.4 and 731.7 nm: the latter is nearer to 730.
     EXPECT_EQ(lines[19],
               "Processing: residual temperature and scattering correction (Slade et al. 2010) fitted from 710 to 750 "
-              "nm, reference 731.7 nm, dT searched from -3 to 3 C; column dT in degrees C.");
+              "nm, reference 731.7 nm, dT searched from -3 to 3 C, widened up to +-15 C; column dT in degrees C.");
     EXPECT_TRUE(lines[21].ends_with("a753.2\tdT\t")) << lines[21];
     const std::string& data_line = lines[22];
     const std::size_t last_tab = data_line.rfind('\t', data_line.size() - 2);

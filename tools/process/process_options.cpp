@@ -51,9 +51,12 @@ void add_process_options(CLI::App& command, process_options& o) {
         ->excludes(salinity)
         ->capture_default_str();
     command.add_option("--scattering", o.scattering,
-                       "Scattering correction of a: baseline, proportional, percentage (14 % of b), or\n"
-                       "rottgers (Rottgers, McKee & Utschig 2013: absorption at the reference estimated as\n"
-                       "0.212 a(ref)^1.135, c divided by the attenuation tube's acceptance)")
+                       "Scattering correction of a, one of four methods:\n"
+                       "baseline (uses a alone: a at the reference subtracted everywhere),\n"
+                       "proportional (uses a and c: a at the reference scaled by b = c - a),\n"
+                       "percentage (uses a and c: 14 % of b subtracted), or\n"
+                       "rottgers (uses a and c: Rottgers, McKee & Wozniak 2013, absorption at the reference\n"
+                       "estimated as 0.212 a(ref)^1.135, c divided by the attenuation tube's acceptance)")
         ->check(CLI::IsMember({"baseline", "proportional", "percentage", "rottgers"}));
     command.add_option("--acceptance", o.acceptance,
                        "Attenuation tube acceptance factor e_c of the rottgers correction (0 < e_c <= 1)")
@@ -150,6 +153,8 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
     data.flags_exclude = o.flags_exclude;
     data.do_residual = o.residual;
     data.residual.reference_nm = o.residual_reference;
+    // Refused before anything is written, not part way through the header.
+    if (data.do_residual) residual_channels_for(std::vector<double>(data.a_wl.begin(), data.a_wl.end()), data.residual);
     if (!o.bin.empty()) {
         data.binning = bin_settings_from_text(o.bin, o.bin_statistic == "median" ? bin_statistic::median : bin_statistic::mean);
         data.do_bin = true;
@@ -191,7 +196,8 @@ std::string lag_report(const lag_estimate& estimate) {
 }
 
 bool can_stream(const process_options& o) {
-    return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto";
+    // The residual fit's header counts the records it could not correct.
+    return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto" && !o.residual;
 }
 
 namespace {

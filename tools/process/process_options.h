@@ -61,8 +61,8 @@ std::optional<lag_estimate> apply_process_options(const process_options& options
 std::optional<lag_estimate> apply_to_loaded(const process_options& options, HYP_Data& data);
 
 // Whether `process` with these options can write each record as it is read:
-// text output without bins, flags or an automatic CTD lag, which need every
-// record at once.
+// text output without bins, flags, an automatic CTD lag or the residual fit,
+// which need every record at once.
 bool can_stream(const process_options& options);
 // apply_process_options then write_corrected, a few thousand records at a
 // time, so that memory does not grow with the file; writes the same bytes.
