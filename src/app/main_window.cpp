@@ -39,8 +39,11 @@ std::optional<int> scat_method_of(const list_box& list) {
 }
 
 // "CTD Not Loaded" (or "CTD File" before a merge) cannot stay selected: the
-// list falls back to "Constant" and its value box reappears.
+// list falls back to "Constant" and its value box reappears. An index the
+// list holds no item for is no choice: a source is never chosen by text
+// that is not on the list.
 std::optional<int> source_of(list_box& list, edit_box& value_box, bool ctd_merged, std::optional<int> item2_source) {
+    if (list.ItemIndex < 0 || static_cast<std::size_t>(list.ItemIndex) >= list.Items.size()) throw failure("my lunch");
     switch (list.ItemIndex) {
         case 0: return 1;
         case 1:

@@ -350,10 +350,14 @@ void post_processing_commands::B_TimeLagClick() {
     bool onboard_varies = false;
     for (std::size_t i = 1; i < data.onboard_per_line.rows.size() && !onboard_varies; ++i)
         onboard_varies = data.onboard_per_line.rows[i].temp != data.onboard_per_line.rows[0].temp;
-    const bool onboard = data.kind == HYP_Data::hyp_kind && onboard_varies;
+    const bool onboard = data.kind == HYP_Data::hyp_kind && data.onboard_temperatures && onboard_varies;
     const int channel = data.scat_ref_c >= 0 ? data.scat_ref_c : 0;
     last_lag = data.estimate_ctd_lag(onboard ? HYP_Data::lag_source_onboard : HYP_Data::lag_source_c, channel,
                                      lag_settings{});
+    data.ctd_lag_estimated = *last_lag;
+    data.ctd_lag_estimated_from =
+        onboard ? std::string("the meter's temperature")
+                : "c" + shortest_text(data.c_wl[static_cast<std::size_t>(channel)]);
     main_.PostProcess.E_TimeLag.Text = shortest_text(last_lag->lag_ms);
     main_.apply_correction_controls();
 }

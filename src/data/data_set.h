@@ -171,8 +171,13 @@ public:
     // Records without a row in ctd_per_line or onboard_per_line (acquisition,
     // raw import) get a zero row first. Throws "The CTD file holds no data."
     // or "There are no records to merge CTD data with." and then changes
-    // nothing.
+    // nothing; so too when no record time (lag added) lies within the CTD
+    // file's times, naming both spans. Records outside them are counted and
+    // the count reported through helper->warning.
     void merge_ctd();
+    // The same; without refuse_without_overlap a data set wholly outside the
+    // CTD's times is merged and reported (one part of a file read in parts).
+    void merge_ctd(bool refuse_without_overlap);
     // The lag of the CTD to the meter (ctd_lag_ms) estimated by
     // cross-correlation of the CTD file's temperature with, for
     // lag_source_onboard, the meter's own external temperature
@@ -330,12 +335,24 @@ public:
     CTD_Data ctd_file;
     CTD_Data ctd_per_line;
     CTD_Data onboard_per_line;
+    // Whether onboard_per_line holds the meter's own temperatures: a data
+    // file read with its temperature column. Without them the onboard
+    // source is refused (onboard_temperature_missing_text).
+    bool onboard_temperatures = false;
+    static constexpr const char* onboard_temperature_missing_text =
+        "These records hold no temperature from the meter's own sensors (their file has no temperature column), "
+        "so the onboard source would take every temperature as 0 degrees.  Choose a constant or the CTD file.";
     CTD_Data fitted_per_line;
     bool ctd_loaded = false;
     bool ctd_merged = false;
     // The merge gives the record at time t the CTD row nearest to t + ctd_lag_ms.
     double ctd_lag_ms = 0.0;
     double ctd_merged_lag_ms = 0.0;  // the lag the last merge applied
+    // When ctd_lag_ms was estimated: what the CTD temperature was correlated
+    // with ("the meter's temperature", "c400.5") and the estimate, for the
+    // processed header; empty text when the lag was given.
+    std::string ctd_lag_estimated_from;
+    lag_estimate ctd_lag_estimated;
 
     // Correction settings.
     bool do_temp = false;

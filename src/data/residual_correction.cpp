@@ -6,6 +6,7 @@
 #include "data/data_set.h"
 #include "data/residual_temperature.h"
 #include "data/text_file.h"
+#include "data/wavelength_interpolation.h"
 #include "instrument/failure.h"
 
 namespace brinmar {
@@ -25,10 +26,26 @@ HYP_Data::residual_context HYP_Data::make_residual_context() const {
     return context;
 }
 
+namespace {
+
+// c at a's wavelengths: the fit and its scattering term pair them there, as
+// Slade et al. do.
+std::vector<double> c_at_a_wavelengths(const HYP_Data& d, const std::vector<double>& c) {
+    const std::vector<double> c_wavelengths(d.c_wl.begin(), d.c_wl.end());
+    std::vector<double> at_a(d.a_wl.size());
+    for (std::size_t i = 0; i < at_a.size(); ++i) at_a[i] = value_at_wavelength(c_wavelengths, c, d.a_wl[i]);
+    return at_a;
+}
+
+}  // namespace
+
 double HYP_Data::correct_residual(const residual_context& context, std::vector<double>& a, std::vector<double>& c) const {
-    const double delta_t = fit_residual_temperature(a, c, context.psi_a, context.channels, residual);
+    std::vector<double> c_at_a = c_at_a_wavelengths(*this, c);
+    const double delta_t = fit_residual_temperature(a, c_at_a, context.psi_a, context.channels, residual);
     if (delta_t == delta_t) {
-        apply_residual_correction(a, c, context.psi_a, context.psi_c, context.channels, delta_t);
+        // a with b taken at its own wavelengths; c itself for temperature alone.
+        apply_residual_correction(a, c_at_a, context.psi_a, context.psi_c, context.channels, delta_t);
+        for (std::size_t i = 0; i < c.size(); ++i) c[i] -= context.psi_c[i] * delta_t;
     } else {
         // Values without the correction the header names would pass for
         // corrected ones.
@@ -62,7 +79,7 @@ double HYP_Data::residual_temperature(int line) const {
         a[i] = records[l].a[i] - correction(i, true, s);
         c[i] = records[l].c[i] - correction(i, false, s);
     }
-    return fit_residual_temperature(a, c, context.psi_a, context.channels, residual);
+    return fit_residual_temperature(a, c_at_a_wavelengths(*this, c), context.psi_a, context.channels, residual);
 }
 
 std::vector<double> HYP_Data::residual_temperatures() const {
@@ -80,7 +97,8 @@ std::vector<double> HYP_Data::residual_temperatures() const {
             a[i] = record.a[i] - correction(i, true, s);
             c[i] = record.c[i] - correction(i, false, s);
         }
-        delta_t.push_back(fit_residual_temperature(a, c, context.psi_a, context.channels, residual));
+        delta_t.push_back(
+            fit_residual_temperature(a, c_at_a_wavelengths(*this, c), context.psi_a, context.channels, residual));
     }
     return delta_t;
 }

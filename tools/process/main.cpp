@@ -124,6 +124,7 @@ int run_process(const process_options& options, bool verbose) {
                 continue;
             }
             const std::optional<lag_estimate> lag = apply_process_options(options, input, data);
+            if (data.records.empty()) throw failure(no_records_text);
             if (netcdf)
                 write_netcdf_file(data, out, true, options.start_time);
             else
