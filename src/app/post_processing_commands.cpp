@@ -133,6 +133,7 @@ void post_processing_commands::B_OpenCTDClick() {
 
     HYP_Data& data = *main_.data;
     const reg& settings = *main_.settings;
+    const std::size_t rows_before = data.ctd_file.rows.size();
     try {
         data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres);
     } catch (const failure& e) {
@@ -141,11 +142,19 @@ void post_processing_commands::B_OpenCTDClick() {
         ui_.message_boxes.show(e.what(), "", ui::button::ok);
         return;
     }
+    try {
+        data.merge_ctd();
+    } catch (const failure& e) {
+        // A CTD beside the records (on another unit or clock) is not kept:
+        // a file loaded after it would be appended to its rows.
+        data.ctd_file.rows.resize(rows_before);
+        ui_.message_boxes.show(e.what(), "", ui::button::ok);
+        return;
+    }
 
     main_.PostProcess.E_CTDFile.Text = *path;
     main_.ctd_file_loaded = true;
     data.ctd_loaded = true;
-    data.merge_ctd();
 
     auto& tab = main_.PostProcess;
     set_ctd_items(tab.PD_TempSource);

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <vector>
 
 #include "data/ctd_lag.h"
 #include "data/data_set.h"
@@ -214,6 +215,32 @@ TEST(CtdLag, DataSetCorrelatesItsOnboardTemperatureWithTheCtd) {
     settings.max_lag_ms = 10000;
     EXPECT_NEAR(d.estimate_ctd_lag(HYP_Data::lag_source_onboard, 0, settings).lag_ms, 3000.0, 250.0);
     EXPECT_THROW(d.estimate_ctd_lag(HYP_Data::lag_source_a, 1, settings), failure);
+}
+
+// An estimated lag is written with what it was estimated from, its
+// correlation, the points it paired and the span searched; a lag of 0 too.
+TEST(CtdLag, TheHeaderSaysTheLagWasEstimatedAndHow) {
+    HYP_Data d = testing::data_set_with({715.0});
+    for (int i = 0; i < 4; ++i) d.records.push_back(testing::record(1000.0 * i, {0.1}, {0.2}));
+    for (int i = 0; i < 10; ++i) d.ctd_file.rows.push_back({500.0 * i, 1.0 * i, 30.0, 10.0 + i});
+    lag_estimate estimate;
+    estimate.lag_ms = 0.0;
+    estimate.correlation = 0.9;
+    estimate.pairs = 40;
+    estimate.searched_ms = 5000.0;
+    d.ctd_lag_estimated = estimate;
+    d.ctd_lag_estimated_from = "c715";
+    d.ctd_lag_ms = 0.0;
+    d.merge_ctd();
+    EXPECT_EQ(d.processing_lines(),
+              std::vector<std::string>{"Processing: CTD rows merged at the record time plus a lag of 0 ms, estimated by "
+                                       "correlating the CTD temperature with c715 (correlation 0.9000, 40 points, lags "
+                                       "searched from -5000 to 5000 ms)."});
+    // A lag typed after the estimate is no estimate.
+    d.ctd_lag_ms = 1500.0;
+    d.merge_ctd();
+    EXPECT_EQ(d.processing_lines(),
+              std::vector<std::string>{"Processing: CTD rows merged at the record time plus a lag of 1500 ms."});
 }
 
 }  // namespace

@@ -286,14 +286,7 @@ TEST(CtdMerge, Refusals) {
     }
 }
 
-class warning_recorder : public GenHelper {
-public:
-    explicit warning_recorder(std::vector<std::string>& warnings) : warnings_(warnings) {}
-    void warning(const std::string& text) override { warnings_.push_back(text); }
-
-private:
-    std::vector<std::string>& warnings_;
-};
+using testing::warning_recorder;
 
 // Records beyond a partly overlapping CTD get its end rows, and are counted.
 TEST(CtdMerge, CountsTheRecordsOutsideThePartlyOverlappingCtd) {

@@ -149,14 +149,7 @@ TEST(ResidualTemperature, SameSpectrumSameDifferenceAndNoneBeyondTheLimit) {
 // named in the processed header; the others are corrected.
 class ResidualFailures : public testing::writer_test {};
 
-class warning_recorder : public GenHelper {
-public:
-    explicit warning_recorder(std::vector<std::string>& warnings) : warnings_(warnings) {}
-    void warning(const std::string& text) override { warnings_.push_back(text); }
-
-private:
-    std::vector<std::string>& warnings_;
-};
+using testing::warning_recorder;
 
 TEST_F(ResidualFailures, AreNeverWrittenAsCorrectedAndAreCountedInTheHeader) {
     const synthetic good = spectrum(0.8, 0.14), far = spectrum(16.0, 0.14);

@@ -528,8 +528,8 @@ TEST_F(DevfileFailure, EachRefusalHasItsText) {
         // the wrong bins and shift every decoded value.
         {"bins out of order", with_line(hyp, hyp_bins_index, "20\t10"),
          "Line 10 of the device file: the temperature bins go back (10 after 20)."},
-        {"bins going back at the end", with_line(hyp, hyp_bins_index, "10\t20\t15"),
-         "Line 10 of the device file: the temperature bins go back (15 after 20)."},
+        {"bins below freezing going back", with_line(hyp, hyp_bins_index, "-1\t-2"),
+         "Line 10 of the device file: the temperature bins go back (-2 after -1)."},
         {"fewer bins, trailing tabs", with_line(hyp, hyp_bins_index, "\t10\t\t"), bins_text},
         {"empty bin line", with_line(hyp, hyp_bins_index, ""), bins_text},
         {"bin temperature nan", with_line(hyp, hyp_bins_index, "10\tnan"), bins_text},
