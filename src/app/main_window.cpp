@@ -43,8 +43,11 @@ std::optional<int> scat_method_of(const list_box& list) {
 }
 
 // "CTD Not Loaded" (or "CTD File" before a merge) cannot stay selected: the
-// list falls back to "Constant" and its value box reappears.
+// list falls back to "Constant" and its value box reappears. An index the
+// list holds no item for is no choice: a source is never chosen by text
+// that is not on the list.
 std::optional<int> source_of(list_box& list, edit_box& value_box, bool ctd_merged, std::optional<int> item2_source) {
+    if (list.ItemIndex < 0 || static_cast<std::size_t>(list.ItemIndex) >= list.Items.size()) throw failure("my lunch");
     switch (list.ItemIndex) {
         case 0: return 1;
         case 1:
@@ -239,24 +242,27 @@ void TF_Main::B_DeviceClick() {
 
 namespace {
 
-// Hands the data set's progress texts to the toolkit's progress report.
+// Hands the data set's progress texts to the toolkit's progress report, and
+// its warnings to the status line, where they stay after the work is done.
 class progress_helper : public GenHelper {
 public:
-    explicit progress_helper(ui::progress_report& report) : report_(report) {}
+    progress_helper(ui::progress_report& report, ui::text_sink& status) : report_(report), status_(status) {}
     void progress(const std::string& text) override { report_.show_progress(text, -1.0); }
     void progress_fraction(const std::string& text, double fraction) override {
         report_.show_progress(text, fraction);
     }
+    void warning(const std::string& text) override { status_.set_text(text); }
 
 private:
     ui::progress_report& report_;
+    ui::text_sink& status_;
 };
 
 }  // namespace
 
 std::unique_ptr<HYP_Data> TF_Main::new_data_set() const {
     if (!ui_.progress) return std::make_unique<HYP_Data>();
-    return std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress));
+    return std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress, ui_.status_line));
 }
 
 void TF_Main::UD_PortClick(int position) {

@@ -161,6 +161,7 @@ void post_processing_commands::B_OpenCTDClick() {
 
     HYP_Data& data = *main_.data;
     const reg& settings = *main_.settings;
+    const std::size_t rows_before = data.ctd_file.rows.size();
     try {
         data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres);
     } catch (const failure& e) {
@@ -169,11 +170,19 @@ void post_processing_commands::B_OpenCTDClick() {
         ui_.message_boxes.show(e.what(), "", ui::button::ok);
         return;
     }
+    try {
+        data.merge_ctd();
+    } catch (const failure& e) {
+        // A CTD beside the records (on another unit or clock) is not kept:
+        // a file loaded after it would be appended to its rows.
+        data.ctd_file.rows.resize(rows_before);
+        ui_.message_boxes.show(e.what(), "", ui::button::ok);
+        return;
+    }
 
     main_.PostProcess.E_CTDFile.Text = *path;
     main_.ctd_file_loaded = true;
     data.ctd_loaded = true;
-    data.merge_ctd();
 
     auto& tab = main_.PostProcess;
     set_ctd_items(tab.PD_TempSource);
@@ -404,10 +413,14 @@ void post_processing_commands::B_TimeLagClick() {
     bool onboard_varies = false;
     for (std::size_t i = 1; i < data.onboard_per_line.rows.size() && !onboard_varies; ++i)
         onboard_varies = data.onboard_per_line.rows[i].temp != data.onboard_per_line.rows[0].temp;
-    const bool onboard = data.kind == HYP_Data::hyp_kind && onboard_varies;
+    const bool onboard = data.kind == HYP_Data::hyp_kind && data.onboard_temperatures && onboard_varies;
     const int channel = data.scat_ref_c >= 0 ? data.scat_ref_c : 0;
     last_lag = data.estimate_ctd_lag(onboard ? HYP_Data::lag_source_onboard : HYP_Data::lag_source_c, channel,
                                      lag_settings{});
+    data.ctd_lag_estimated = *last_lag;
+    data.ctd_lag_estimated_from =
+        onboard ? std::string("the meter's temperature")
+                : "c" + shortest_text(data.c_wl[static_cast<std::size_t>(channel)]);
     main_.PostProcess.E_TimeLag.Text = shortest_text(last_lag->lag_ms);
     main_.apply_correction_controls();
 }

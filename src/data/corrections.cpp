@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "data/data_set.h"
+#include "data/wavelength_interpolation.h"
 #include "instrument/failure.h"
 
 namespace brinmar {
@@ -29,7 +31,10 @@ HYP_Data::sample HYP_Data::sample_for_line(std::size_t line) const {
             if (!ctd_merged) throw failure("CTD data not merged");
             s.temp = row_of(ctd_per_line, line, "CTD").temp;
             break;
-        case 3: s.temp = row_of(onboard_per_line, line, "onboard sensor").temp; break;
+        case 3:
+            if (!onboard_temperatures) throw failure(onboard_temperature_missing_text);
+            s.temp = row_of(onboard_per_line, line, "onboard sensor").temp;
+            break;
         case 4: s.temp = row_of(fitted_per_line, line, "fitted").temp; break;
         default: throw failure("Temperature source not recognized");
     }
@@ -51,7 +56,10 @@ HYP_Data::sample HYP_Data::sample_for_series(std::size_t line) const {
     switch (temp_source) {
         case 1: s.temp = const_temp; break;
         case 2: s.temp = row_of(ctd_per_line, line, "CTD").temp; break;
-        case 3: s.temp = row_of(onboard_per_line, line, "onboard sensor").temp; break;
+        case 3:
+            if (!onboard_temperatures) throw failure(onboard_temperature_missing_text);
+            s.temp = row_of(onboard_per_line, line, "onboard sensor").temp;
+            break;
         case 4: s.temp = row_of(fitted_per_line, line, "fitted").temp; break;
         default: throw failure("Temperature source unrecognized.");
     }
@@ -121,10 +129,14 @@ HYP_Data::hyp_data HYP_Data::correct_one_line(int line) const {
         correct_residual(make_residual_context(), out.a, out.c);
         return out;
     }
+    for (std::size_t i = 0; i < c_wl.size(); ++i) out.c[i] = record.c[i] - correction(i, false, s);
+    // Röttgers' method pairs a with c at a's own wavelength, as its authors do.
+    const bool c_at_a = do_scat && scat_method == 4;
+    const std::vector<double> c_wavelengths = c_at_a ? std::vector<double>(c_wl.begin(), c_wl.end()) : std::vector<double>{};
     for (std::size_t i = 0; i < c_wl.size(); ++i) {
         const double a_so_far = record.a[i] - correction(i, true, s);
-        out.c[i] = record.c[i] - correction(i, false, s);
-        out.a[i] = do_scat && refs.apply ? a_so_far - scattering_term(refs, a_so_far, out.c[i]) : a_so_far;
+        const double c_so_far = c_at_a ? value_at_wavelength(c_wavelengths, out.c, a_wl[i]) : out.c[i];
+        out.a[i] = do_scat && refs.apply ? a_so_far - scattering_term(refs, a_so_far, c_so_far) : a_so_far;
     }
     return out;
 }
@@ -160,13 +172,19 @@ std::deque<double> HYP_Data::corrected_series(int channel, bool is_a, std::size_
     }
 
     const bool scattering = is_a && do_scat;
+    const bool c_at_a = scattering && scat_method == 4;  // as correct_one_line pairs them
+    const std::vector<double> c_wavelengths = c_at_a ? std::vector<double>(c_wl.begin(), c_wl.end()) : std::vector<double>{};
     for (std::size_t i = first_line; i < records.size(); ++i) {
         const record_view record = records[i];
         const sample s = sample_for_series(i);
         double value = (is_a ? record.a[ch] : record.c[ch]) - correction(ch, is_a, s);
         if (scattering) {
             const references refs = scattering_references(record, s);
-            if (refs.apply) value -= scattering_term(refs, value, record.c[ch] - correction(ch, false, s));
+            const double c_so_far =
+                c_at_a ? value_at_wavelength_of(c_wavelengths, a_wl[ch],
+                                                [&](std::size_t j) { return record.c[j] - correction(j, false, s); })
+                       : record.c[ch] - correction(ch, false, s);
+            if (refs.apply) value -= scattering_term(refs, value, c_so_far);
         }
         series.push_back(value);
     }
@@ -193,7 +211,7 @@ HYP_Data::series_settings HYP_Data::series_inputs() const {
             water_temp,
             {rottgers.acceptance, rottgers.coefficient, rottgers.exponent},
             {residual.fit_from_nm, residual.fit_to_nm, residual.reference_nm, residual.search_low,
-             residual.search_high, residual.tolerance},
+             residual.search_high, residual.tolerance, residual.limit},
             a_wl.size(),
             std::min(water_a.size(), water_c.size()),
             std::min(tsc_a.size(), tsc_c.size())};

@@ -1,5 +1,8 @@
 #include "data/ctd_data.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "data/text_fields.h"
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 
 namespace brinmar {
 
@@ -22,9 +26,20 @@ bool has_letter(std::string_view line) {
     return false;
 }
 
+// "5.6" seconds read as "5.6e3": exactly 5600 ms, as the decimal text
+// means it, where 5.6 * 1000 may miss by a bit and turn a tie in the merge.
+double milliseconds_of_seconds(std::string_view seconds) {
+    const bool plain_decimal = !seconds.empty() && std::all_of(seconds.begin(), seconds.end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+';
+    });
+    if (plain_decimal)
+        if (const auto shifted = tf::whole_number(std::string(seconds) + "e3")) return *shifted;
+    return tf::whole_number(seconds).value_or(0.0) * 1000.0;
+}
+
 }  // namespace
 
-void CTD_Data::load(const std::string& path, int time_col, int temp_col, int saln_col, int pres_col) {
+void CTD_Data::load(const std::string& path, int time_col, int temp_col, int saln_col, int pres_col, time_unit unit) {
     std::ifstream in;
     std::error_code ignored;
     if (path.find('\0') == std::string::npos && !std::filesystem::is_directory(path, ignored)) {
@@ -71,6 +86,16 @@ void CTD_Data::load(const std::string& path, int time_col, int temp_col, int sal
             const auto value = tf::whole_number(found[at]);
             if (!value) throw failure(not_a_number_text(place + ", column " + std::to_string(column.number), found[at]));
             row.*column.value = *value;
+        }
+        if (time_col >= 1) {
+            if (unit == time_unit::seconds) row.time = milliseconds_of_seconds(found[static_cast<std::size_t>(time_col)]);
+            if (!std::isfinite(row.time))
+                throw failure(place + ": the time " + general_text(row.time, 10) + " is no time.");
+            // A time out of order would hold every later record on one row.
+            if (!read.empty() && row.time < read.back().time)
+                throw failure(place + ": the time " + general_text(row.time, 10) + " ms comes before " +
+                              general_text(read.back().time, 10) +
+                              " ms on the data line before; the CTD times must run forward.");
         }
         read.push_back(row);
     }

@@ -24,8 +24,13 @@ public:
     // a data line lacks a chosen column ("<file>, line 12: column 5
     // (salinity) is beyond the line's 4 fields.") or a chosen field is not a
     // whole number ("<file>, line 12, column 3: \"l4.7483\" is not a
-    // number.").
-    void load(const std::string& path, int time_col, int temp_col, int saln_col, int pres_col);
+    // number."). The times are read in `time_unit` and kept in milliseconds,
+    // the records' unit; they must not go back: "<file>, line 12: the time 60
+    // ms comes before 5600 ms on the data line before; the CTD times must run
+    // forward." (equal times are kept: a fast CTD may stamp two rows alike).
+    enum class time_unit { milliseconds, seconds };
+    void load(const std::string& path, int time_col, int temp_col, int saln_col, int pres_col,
+              time_unit unit = time_unit::milliseconds);
 
     std::deque<ctd_struct> rows;
     std::string file_name;  // the file the rows came from; empty otherwise

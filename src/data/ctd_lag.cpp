@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 
 namespace brinmar {
 
@@ -21,9 +23,11 @@ double median_interval(std::span<const double> times) {
 }
 
 // Pearson correlation of the meter series against the CTD series
-// interpolated at the meter's times shifted by `lag`.
+// interpolated at the meter's times shifted by `lag`; `pairs` the samples
+// paired. Not-a-number below `least_pairs` (and 3).
 double correlation_at(std::span<const double> tm, std::span<const double> xm, std::span<const double> tc,
-                      std::span<const double> yc, double lag, const lag_settings& s) {
+                      std::span<const double> yc, double lag, const lag_settings& s, double least_pairs,
+                      std::size_t& pairs) {
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     std::size_t j = 0;  // tc[j] <= t < tc[j + 1]; both run forward
     const double sign = s.invert ? -1.0 : 1.0;
@@ -43,7 +47,8 @@ double correlation_at(std::span<const double> tm, std::span<const double> xm, st
         syy += y * y;
         sxy += x * y;
     }
-    if (n < 3) return std::numeric_limits<double>::quiet_NaN();
+    pairs = static_cast<std::size_t>(n);
+    if (n < 3 || n < least_pairs) return std::numeric_limits<double>::quiet_NaN();
     const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
     if (!(vx > 0) || !(vy > 0)) return std::numeric_limits<double>::quiet_NaN();
     return (sxy - sx * sy / n) / std::sqrt(vx * vy);
@@ -60,11 +65,24 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
     lag_estimate out;
     if (ctd_time_ms.empty() || meter_time_ms.size() != meter_values.size() || ctd_time_ms.size() != ctd_values.size())
         throw failure("The lag search found no lag at which the meter and CTD series overlap and vary.");
+    // Each candidate costs a pass over the series: a limit of a million
+    // steps is beyond any cast, and keeps the count of candidates a number.
+    constexpr double most_steps = 1e6;
+    if (settings.max_lag_ms / step > most_steps)
+        throw failure("The lag search needs a positive step and a maximum lag of at least 0.");
     const auto steps = static_cast<long>(std::floor(settings.max_lag_ms / step));
+    out.searched_ms = static_cast<double>(steps) * step;
+    std::size_t in_span = 0;
+    for (const double t : meter_time_ms)
+        if (t >= settings.span_from_ms && t <= settings.span_to_ms) ++in_span;
+    const double least_pairs =
+        std::max(static_cast<double>(settings.min_pairs), settings.min_overlap_share * static_cast<double>(in_span));
     bool found = false;
     for (long k = -steps; k <= steps; ++k) {
         const double lag = static_cast<double>(k) * step;
-        const double r = correlation_at(meter_time_ms, meter_values, ctd_time_ms, ctd_values, lag, settings);
+        std::size_t pairs = 0;
+        const double r =
+            correlation_at(meter_time_ms, meter_values, ctd_time_ms, ctd_values, lag, settings, least_pairs, pairs);
         out.lags_ms.push_back(lag);
         out.correlations.push_back(r);
         if (!(r == r)) continue;
@@ -74,10 +92,18 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
         if (better) {
             out.lag_ms = lag;
             out.correlation = r;
+            out.pairs = pairs;
             found = true;
         }
     }
     if (!found) throw failure("The lag search found no lag at which the meter and CTD series overlap and vary.");
+    // The correlation may rise further beyond the limit: the lag found
+    // there is no estimate.
+    if (steps > 0 && std::abs(out.lag_ms) >= out.searched_ms)
+        throw failure("The best CTD lag, " + general_text(out.lag_ms, 6) + " ms (correlation " +
+                      fixed_text(out.correlation, 4) + "), lies at the limit of the search (\u00b1" +
+                      general_text(out.searched_ms, 6) +
+                      " ms): the true lag may lie beyond it.  Search further or give the lag.");
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -20,20 +22,35 @@ struct lag_settings {
     double max_lag_ms = 30000.0;
     double step_ms = 0.0;  // 0: the median interval between meter samples
     double span_from_ms = -1e300, span_to_ms = 1e300;  // meter times taken into account
-    bool invert = false;  // correlate the negated meter series (an anticorrelated channel)
+    // How the meter series follows the CTD temperature: false, it rises with
+    // it (the meter's own temperature); true, it falls (a channel whose
+    // value drops as the water warms), and the negated series is correlated.
+    bool invert = false;
+    // A candidate counts only where this share of the meter samples in the
+    // span pair with CTD times, and at least min_pairs of them: a lag that
+    // leaves most of a cast unpaired is judged on a few points that may
+    // correlate perfectly by chance (3 points of a 15 s file gave 1.0).
+    double min_overlap_share = 0.5;
+    std::size_t min_pairs = 10;
 };
 
 struct lag_estimate {
     double lag_ms = 0.0;
     double correlation = 0.0;
+    std::size_t pairs = 0;      // the meter samples the chosen lag paired
+    double searched_ms = 0.0;   // candidates ran from -searched_ms to +searched_ms
     std::vector<double> lags_ms;       // every candidate,
-    std::vector<double> correlations;  // and its correlation (not-a-number: fewer than 3 pairs or no variance)
+    std::vector<double> correlations;  // and its correlation (not-a-number: too little overlap or no variance)
 };
 
 // Both series in time order (times in ms, not decreasing). Throws
 // brinmar::failure "The lag search found no lag at which the meter and CTD
-// series overlap and vary." when no candidate has a correlation, and "The lag search
-// needs a positive step and a maximum lag of at least 0." for bad settings.
+// series overlap and vary." when no candidate has a correlation, "The lag
+// search needs a positive step and a maximum lag of at least 0." for bad
+// settings (and a maximum lag of more than a million steps), and, when the
+// best candidate lies at ±max_lag_ms, "The best CTD lag, 30000 ms
+// (correlation 0.9876), lies at the limit of the search (±30000 ms): the
+// true lag may lie beyond it.  Search further or give the lag."
 lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<const double> meter_values,
                               std::span<const double> ctd_time_ms, std::span<const double> ctd_values,
                               const lag_settings& settings);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
 
 #include "data/data_set.h"
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 
 namespace brinmar {
 
@@ -14,10 +16,35 @@ constexpr std::size_t progress_every = 1000;
 
 }  // namespace
 
-void HYP_Data::merge_ctd() {
+void HYP_Data::merge_ctd() { merge_ctd(true); }
+
+void HYP_Data::merge_ctd(bool refuse_without_overlap) {
     const auto& ctd = ctd_file.rows;
     if (ctd.empty()) throw failure("The CTD file holds no data.");
     if (records.empty()) throw failure("There are no records to merge CTD data with.");
+
+    // A CTD on another unit or clock than the records would hand every
+    // record the same end row without a word.
+    const double ctd_first = ctd.front().time, ctd_last = ctd.back().time;
+    std::size_t outside = 0;
+    double first = records[0].time + ctd_lag_ms, last = first;
+    for (std::size_t line = 0; line < records.size(); ++line) {
+        const double t = records[line].time + ctd_lag_ms;
+        first = std::min(first, t);
+        last = std::max(last, t);
+        if (!(t >= ctd_first && t <= ctd_last)) ++outside;
+    }
+    const std::string ctd_span = "(" + general_text(ctd_first, 10) + " to " + general_text(ctd_last, 10) + " ms)";
+    // One row has no span: it is the one sample for every record.
+    if (ctd.size() == 1) outside = 0;
+    if (outside == records.size() && refuse_without_overlap)
+        throw failure("The CTD file's times " + ctd_span + " do not overlap the records' (" + general_text(first, 10) +
+                      " to " + general_text(last, 10) +
+                      " ms, the lag included).  Is the CTD time in seconds, or on another clock?");
+    if (outside > 0)
+        helper->warning(std::to_string(outside) + " of " + std::to_string(records.size()) +
+                        " records lie outside the CTD file's times " + ctd_span +
+                        "; they were given its first or last row.");
 
     // Records of an acquisition or a raw import come without rows.
     while (ctd_per_line.rows.size() < records.size()) ctd_per_line.rows.emplace_back();

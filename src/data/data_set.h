@@ -84,7 +84,7 @@ public:
         int temp_source, saln_source, scat_method, scat_ref_a, scat_ref_c;
         double const_temp, const_saln, factory_temp, water_temp;
         double rottgers[3];
-        double residual[6];
+        double residual[7];
         std::size_t channels, water_channels, tsc_channels;
         friend bool operator==(const series_settings&, const series_settings&) = default;
     };
@@ -96,6 +96,9 @@ public:
     // corrected_series does, and when the wavelengths hold no channel in the
     // fit window.
     std::vector<double> residual_temperatures() const;
+    // How many of them are not-a-number: records correct_one_line writes as
+    // not-a-number throughout, since they could not be corrected.
+    std::size_t residual_failures() const;
 
     // One QARTOD-style flag per record (quality_flag values): gap in time,
     // and gross range, spike and flat line of every stored a and c value;
@@ -170,8 +173,13 @@ public:
     // Records without a row in ctd_per_line or onboard_per_line (acquisition,
     // raw import) get a zero row first. Throws "The CTD file holds no data."
     // or "There are no records to merge CTD data with." and then changes
-    // nothing.
+    // nothing; so too when no record time (lag added) lies within the CTD
+    // file's times, naming both spans. Records outside them are counted and
+    // the count reported through helper->warning.
     void merge_ctd();
+    // The same; without refuse_without_overlap a data set wholly outside the
+    // CTD's times is merged and reported (one part of a file read in parts).
+    void merge_ctd(bool refuse_without_overlap);
     // The lag of the CTD to the meter (ctd_lag_ms) estimated by
     // cross-correlation of the CTD file's temperature with, for
     // lag_source_onboard, the meter's own external temperature
@@ -334,12 +342,24 @@ public:
     CTD_Data ctd_file;
     CTD_Data ctd_per_line;
     CTD_Data onboard_per_line;
+    // Whether onboard_per_line holds the meter's own temperatures: a data
+    // file read with its temperature column. Without them the onboard
+    // source is refused (onboard_temperature_missing_text).
+    bool onboard_temperatures = false;
+    static constexpr const char* onboard_temperature_missing_text =
+        "These records hold no temperature from the meter's own sensors (their file has no temperature column), "
+        "so the onboard source would take every temperature as 0 degrees.  Choose a constant or the CTD file.";
     CTD_Data fitted_per_line;
     bool ctd_loaded = false;
     bool ctd_merged = false;
     // The merge gives the record at time t the CTD row nearest to t + ctd_lag_ms.
     double ctd_lag_ms = 0.0;
     double ctd_merged_lag_ms = 0.0;  // the lag the last merge applied
+    // When ctd_lag_ms was estimated: what the CTD temperature was correlated
+    // with ("the meter's temperature", "c400.5") and the estimate, for the
+    // processed header; empty text when the lag was given.
+    std::string ctd_lag_estimated_from;
+    lag_estimate ctd_lag_estimated;
 
     // Correction settings.
     bool do_temp = false;
@@ -428,7 +448,7 @@ private:
     };
     residual_context make_residual_context() const;
     // Fits and applies the residual correction to values corrected so far;
-    // returns the fitted difference (not-a-number leaves them as they are).
+    // returns the fitted difference (not-a-number makes them all not-a-number).
     double correct_residual(const residual_context& context, std::vector<double>& a, std::vector<double>& c) const;
 };
 

@@ -185,7 +185,7 @@ enum class line_content { blank, short_line, record };
 // Every value read must be a whole number; anything else is refused, naming
 // the line and column, since a prefix read would pass off a wrong value.
 line_content parse_record(std::string_view line, const column_layout& layout, hyp_data& record, double& temp,
-                          double& pres, const line_reader& lines) {
+                          double& pres, bool& temp_read, const line_reader& lines) {
     tf::fields counter(line);
     if (!counter.next()) return line_content::blank;
     if (!counter.skip(layout.values.size())) return line_content::short_line;
@@ -199,13 +199,17 @@ line_content parse_record(std::string_view line, const column_layout& layout, hy
         (is_a ? record.a : record.c)[channel] = lines.number_in(*fields.next(), ++column);
     temp = 0.0;
     pres = 0.0;
+    temp_read = false;
     std::size_t last = 0;
     if (layout.temp_field != no_field) last = layout.temp_field;
     if (layout.pres_field != no_field) last = std::max(last, layout.pres_field);
     for (std::size_t at = layout.values.size() + 1; at <= last; ++at) {
         const auto value = fields.next();
         if (!value) break;
-        if (at == layout.temp_field) temp = lines.number_in(*value, at + 1);
+        if (at == layout.temp_field) {
+            temp = lines.number_in(*value, at + 1);
+            temp_read = true;
+        }
         if (at == layout.pres_field) pres = lines.number_in(*value, at + 1);
     }
     return line_content::record;
@@ -232,7 +236,8 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
     d.skipped_lines_text.clear();
     while (lines.next(line)) {
         hyp_data record;
-        const line_content content = parse_record(line, layout, record, temp, pres, lines);
+        bool temp_read = false;
+        const line_content content = parse_record(line, layout, record, temp, pres, temp_read, lines);
         if (content == line_content::blank) {
             if (blank_line_ends) break;
             continue;
@@ -255,6 +260,8 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
             while (d.onboard_per_line.rows.size() < d.records.size()) d.onboard_per_line.rows.emplace_back();
             while (d.ctd_per_line.rows.size() < d.records.size()) d.ctd_per_line.rows.emplace_back();
             d.records.push_back(std::move(record));
+            // A file without the column would give every record 0 degrees.
+            if (temp_read) d.onboard_temperatures = true;
             const CTD_Data::ctd_struct onboard{0.0, pres, 0.0, temp};
             d.onboard_per_line.rows.push_back(onboard);
             d.ctd_per_line.rows.push_back(onboard);
@@ -268,7 +275,8 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
     if (short_lines > 0) {
         const std::string text = std::to_string(short_lines) + (short_lines == 1 ? " line was" : " lines were") +
                                  " skipped for holding fewer values than there are channels.\n";
-        d.helper->notice(text);
+        // Lost records are said whether or not notices are wanted.
+        d.helper->warning(text);
         if (short_lines > 1) d.skipped_lines_text += text;
     }
     if (!water.empty()) {
@@ -740,7 +748,9 @@ void HYP_Data::read_water_file(std::istream& in, const std::string& path, bool a
     layout.temp_field = layout.pres_field = no_field;
     hyp_data blank;
     double unused = 0.0;
-    if (parse_record(lines.next_or_empty(line), layout, blank, unused, unused, lines) != line_content::record)
+    bool unused_read = false;
+    if (parse_record(lines.next_or_empty(line), layout, blank, unused, unused, unused_read, lines) !=
+        line_content::record)
         throw failure(incomplete_water_text);
     blank.time = 0.0;
 

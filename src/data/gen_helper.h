@@ -11,6 +11,9 @@ class GenHelper {
 public:
     virtual ~GenHelper() = default;
     virtual void notice(const std::string&) {}
+    // What the user must hear even when notices are not wanted: records left
+    // out or not corrected. Shown as a notice unless told otherwise.
+    virtual void warning(const std::string& text) { notice(text); }
     virtual void progress(const std::string&) {}
     // A progress text with the part of the work done, 0 to 1, where the
     // whole is known; a helper without a use for the part shows the text.

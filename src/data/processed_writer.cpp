@@ -148,6 +148,9 @@ void HYP_Data::write_processed_header(std::ostream& out, bool with_ctd, bool wit
         put("");
     }
     for (const std::string& line : processing_lines()) put(line);
+    if (do_residual && helper)
+        if (const std::size_t failures = residual_failures())
+            helper->warning(text_file::residual_failures_text(failures, records.size()));
     if (kind == hyp_kind) put("");
 
     // Every data line starts with the time, whichever the model.

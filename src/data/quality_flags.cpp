@@ -42,10 +42,23 @@ std::vector<std::uint8_t> gross_range_flags(std::span<const double> values, doub
 std::vector<std::uint8_t> spike_flags(std::span<const double> values, double suspect_threshold,
                                       double fail_threshold) {
     std::vector<std::uint8_t> flags(values.size(), flag_not_evaluated);
+    // The departure of each inner value; 0 at the ends and where not finite,
+    // so that they never outweigh a neighbour.
+    std::vector<double> departure(values.size(), 0.0);
     for (std::size_t i = 1; i + 1 < values.size(); ++i) {
         const double spike = std::abs(values[i] - (values[i - 1] + values[i + 1]) / 2.0);
+        if (std::isfinite(spike)) departure[i] = spike;
+    }
+    for (std::size_t i = 1; i + 1 < values.size(); ++i) {
+        const double spike = std::abs(values[i] - (values[i - 1] + values[i + 1]) / 2.0);
+        // A spike departs by half its height at either neighbour too: the
+        // test judges the middle point, so a value whose neighbour departs
+        // further is that neighbour's spike showing, not one of its own.
+        const bool outweighed = departure[i - 1] > spike || departure[i + 1] > spike;
         if (!std::isfinite(spike))
             flags[i] = flag_not_evaluated;
+        else if (outweighed)
+            flags[i] = flag_pass;
         else if (spike > fail_threshold)
             flags[i] = flag_fail;
         else if (spike > suspect_threshold)

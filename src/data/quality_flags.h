@@ -26,7 +26,9 @@ std::vector<std::uint8_t> gross_range_flags(std::span<const double> values, doub
                                             double suspect_min, double suspect_max);
 
 // |x(i) - (x(i-1) + x(i+1)) / 2| above fail_threshold: fail, above
-// suspect_threshold: suspect. The first and last values, which have no two
+// suspect_threshold: suspect, where it is not smaller than either
+// neighbour's departure (the good values either side of a spike depart by
+// half of it and pass). The first and last values, which have no two
 // neighbours, are not evaluated.
 std::vector<std::uint8_t> spike_flags(std::span<const double> values, double suspect_threshold,
                                       double fail_threshold);

@@ -1,5 +1,7 @@
 #include "data/residual_temperature.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,9 +16,10 @@ namespace brinmar {
 // scattering correction, fitted in the near infrared.
 
 residual_channels residual_channels_for(std::span<const double> wavelengths_nm, const residual_settings& s) {
-    if (!(s.search_low < s.search_high) || !(s.tolerance > 0.0))
+    if (!(s.search_low < s.search_high) || !(s.tolerance > 0.0) || !(s.search_low >= -s.limit) ||
+        !(s.search_high <= s.limit) || !std::isfinite(s.limit))
         throw failure("The residual temperature search needs a bracket from a lower to a higher temperature difference "
-                      "and a positive tolerance.");
+                      "within its limit and a positive tolerance.");
     residual_channels channels;
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < wavelengths_nm.size(); ++i) {
@@ -27,9 +30,10 @@ residual_channels residual_channels_for(std::span<const double> wavelengths_nm, 
             channels.reference = i;
         }
     }
-    if (channels.fit.empty())
-        throw failure("The residual temperature correction needs channels between " + general_text(s.fit_from_nm, 6) +
-                      " and " + general_text(s.fit_to_nm, 6) + " nm.");
+    if (channels.fit.size() < 2)
+        throw failure("The residual temperature correction needs at least two channels between " +
+                      general_text(s.fit_from_nm, 6) + " and " + general_text(s.fit_to_nm, 6) + " nm; this data set has " +
+                      std::to_string(channels.fit.size()) + ".");
     return channels;
 }
 
@@ -61,6 +65,32 @@ double cost_of(const affine_term* terms, std::size_t n, double delta_t) {
     return sum;
 }
 
+// Golden-section search: the cost is convex, so the bracket always keeps a
+// minimum; the same spectrum always gives the same ΔT.
+double golden_section_minimum(const affine_term* terms, std::size_t n, double low, double high, double tolerance) {
+    const double inverse_phi = (std::sqrt(5.0) - 1.0) / 2.0;
+    double x1 = high - inverse_phi * (high - low);
+    double x2 = low + inverse_phi * (high - low);
+    double f1 = cost_of(terms, n, x1);
+    double f2 = cost_of(terms, n, x2);
+    while (high - low > tolerance) {
+        if (f1 <= f2) {
+            high = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = high - inverse_phi * (high - low);
+            f1 = cost_of(terms, n, x1);
+        } else {
+            low = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = low + inverse_phi * (high - low);
+            f2 = cost_of(terms, n, x2);
+        }
+    }
+    return (low + high) / 2.0;
+}
+
 }  // namespace
 
 double residual_cost(std::span<const double> a, std::span<const double> c, std::span<const double> psi_a,
@@ -77,35 +107,23 @@ double fit_residual_temperature(std::span<const double> a, std::span<const doubl
         if (!std::isfinite(terms[k].alpha) || !std::isfinite(terms[k].beta))
             return std::numeric_limits<double>::quiet_NaN();
 
-    // Golden-section search: the cost is convex, so the bracket always keeps
-    // a minimum; the same spectrum always gives the same ΔT.
-    const double inverse_phi = (std::sqrt(5.0) - 1.0) / 2.0;
     double low = s.search_low, high = s.search_high;
-    double x1 = high - inverse_phi * (high - low);
-    double x2 = low + inverse_phi * (high - low);
-    double f1 = cost_of(terms, n, x1);
-    double f2 = cost_of(terms, n, x2);
-    while (high - low > s.tolerance) {
-        if (f1 <= f2) {
-            high = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = high - inverse_phi * (high - low);
-            f1 = cost_of(terms, n, x1);
+    for (;;) {
+        const double found = golden_section_minimum(terms, n, low, high, s.tolerance);
+        const bool at_low = found - low < s.tolerance, at_high = high - found < s.tolerance;
+        // The cost is convex: a minimum at an edge means the true one lies
+        // on that side. The other edge stays, so no interior minimum is lost.
+        if (at_low && low > -s.limit) {
+            low = std::max(-s.limit, low - (high - low));
+        } else if (at_high && high < s.limit) {
+            high = std::min(s.limit, high + (high - low));
         } else {
-            low = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = low + inverse_phi * (high - low);
-            f2 = cost_of(terms, n, x2);
+            // At the limit a difference that large means something else is
+            // wrong; no correction is better than one forced to the edge.
+            if (at_low || at_high) return std::numeric_limits<double>::quiet_NaN();
+            return found;
         }
     }
-    // A minimum at the bracket's edge lies outside it: a difference that
-    // large means something else is wrong, and no correction is better than
-    // one forced to the edge.
-    if (low - s.search_low < s.tolerance || s.search_high - high < s.tolerance)
-        return std::numeric_limits<double>::quiet_NaN();
-    return (low + high) / 2.0;
 }
 
 void apply_residual_correction(std::span<double> a, std::span<double> c, std::span<const double> psi_a,

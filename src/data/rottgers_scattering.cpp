@@ -4,7 +4,7 @@
 
 namespace brinmar {
 
-// Röttgers, McKee & Utschig 2013, Methods in Oceanography 7:21-39,
+// Röttgers, McKee & Woźniak 2013, Methods in Oceanography 7:21-39,
 // doi:10.1016/j.mio.2013.11.001: the empirical relation for the true
 // absorption at the reference wavelength and the acceptance factor e_c.
 double rottgers_reference_absorption(double a_ref_measured, const rottgers_settings& s) {
@@ -13,7 +13,7 @@ double rottgers_reference_absorption(double a_ref_measured, const rottgers_setti
 
 double rottgers_scattering_term(double a_ref, double c_ref, double a, double c, const rottgers_settings& s) {
     const double a_true_ref = rottgers_reference_absorption(a_ref, s);
-    return (a_ref - a_true_ref) * (c / s.acceptance - a) / (c_ref / s.acceptance - a_true_ref);
+    return (a_ref - a_true_ref) * (c / s.acceptance - a) / (c_ref / s.acceptance - a_ref);
 }
 
 }  // namespace brinmar

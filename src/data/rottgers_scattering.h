@@ -3,7 +3,7 @@
 namespace brinmar {
 
 // Scattering correction of reflecting-tube absorption after
-// Röttgers, R., McKee, D. & Utschig, C. (2013): Evaluation of scatter
+// Röttgers, R., McKee, D. & Woźniak, S. B. (2013): Evaluation of scatter
 // corrections for ac-9 absorption measurements in coastal waters. Methods in
 // Oceanography 7, 21-39, doi:10.1016/j.mio.2013.11.001.
 //
@@ -12,8 +12,11 @@ namespace brinmar {
 // authors' empirical relation a(ref) = k * a_m(ref)^p, and the attenuation is
 // divided by the attenuation tube's acceptance factor e_c before b is formed:
 //
-//   a(λ) = a_m(λ) - [a_m(ref) - a(ref)] * (c_m(λ)/e_c - a_m(λ)) / (c_m(ref)/e_c - a(ref))
+//   a(λ) = a_m(λ) - [a_m(ref) - a(ref)] * (c_m(λ)/e_c - a_m(λ)) / (c_m(ref)/e_c - a_m(ref))
 //
+// The scattering at λ and at the reference is estimated the same way, from
+// the measured values, so at the reference itself the correction returns
+// a(ref).
 // The defaults are the paper's values for a 715 nm reference.
 struct rottgers_settings {
     double acceptance = 0.56;    // e_c, dimensionless, > 0

@@ -1,6 +1,9 @@
 #include <cmath>
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <vector>
+
 #include "data/data_set.h"
+#include "data/wavelength_interpolation.h"
 #include "instrument/failure.h"
 
 namespace brinmar {
@@ -39,6 +42,12 @@ HYP_Data::references HYP_Data::scattering_references(const record_view& record, 
     r.a_ref = record.a[ra] - correction(ra, true, s);
     r.c_ref = record.c[rc] - correction(rc, false, s);
     r.c_at_a_ref = record.c[ra] - correction(ra, false, s);
+    if (scat_method == 4) {
+        // Röttgers' method takes c at the a reference's own wavelength.
+        const std::vector<double> c_wavelengths(c_wl.begin(), c_wl.end());
+        r.c_ref = r.c_at_a_ref = value_at_wavelength_of(
+            c_wavelengths, a_wl[ra], [&](std::size_t j) { return record.c[j] - correction(j, false, s); });
+    }
     r.apply = true;
     r.apply = !(scat_skip_negative && scattering_term(r, r.a_ref, r.c_at_a_ref) < 0);
     return r;

@@ -68,4 +68,8 @@ channel_means means(const HYP_Data& data, const std::vector<int>& lines, bool co
 // holds no copy of it.
 std::string no_corrected_copy_text(int line);
 
+// The processed header's line, and the warning, for records the residual
+// temperature fit could not correct.
+std::string residual_failures_text(std::size_t failures, std::size_t records);
+
 }  // namespace brinmar::text_file

@@ -261,6 +261,13 @@ void devfile::parse(const std::string& path) {
             const double bin = token_value(*token);
             // A bin that is not a finite number would make interpolation yield NaN.
             if (!std::isfinite(bin)) throw failure(bins_text);
+            // The interpolation between bins takes them in increasing order:
+            // out of order, it would pair a temperature with the wrong bins.
+            // (Two equal bins are read as before: the first of them wins.)
+            if (!temp_bins.empty() && bin < temp_bins.back())
+                throw failure("Line " + std::to_string(lines.size()) + " of the device file: the temperature bins go "
+                              "back (" + general_text(bin, 6) + " after " + general_text(temp_bins.back(), 6) +
+                              ").");
             temp_bins.push_back(bin);
         }
         if (temp_bins.size() != num_tempbins) throw failure(bins_text);

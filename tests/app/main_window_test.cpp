@@ -584,6 +584,9 @@ TEST_F(CorrectionControls, SourceListItemsGiveTheirSources) {
         {"CTD File after a merge", 1, 2, 2},
         {"item 2: temperature 3, salinity unchanged", 2, 3, 7},
     };
+    // Item 2 only where the list holds a third item.
+    main.PostProcess.PD_TempSource.Items.push_back("Onboard");
+    main.PostProcess.PD_SalnSource.Items.push_back("Onboard");
     for (const auto& c : cases) {
         main.data->temp_source = 7;
         main.data->saln_source = 7;
@@ -607,6 +610,22 @@ TEST_F(CorrectionControls, ASourceListWithoutSelectionIsReportedAndNothingIsRefr
 
         EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"my lunch"})) << temperature_list;
         EXPECT_TRUE(ui.log.empty()) << temperature_list;
+    }
+}
+
+// A list of two items offers no third source, whatever index it is given
+// (a typed text once became item 2 and chose the onboard sensors).
+TEST_F(CorrectionControls, AnIndexBeyondTheListChoosesNoSource) {
+    main.active_tab = TF_Main::post_processing_tab;
+    main.data->ctd_merged = true;
+    for (const int item : {2, 3}) {
+        ui.failures.reports.clear();
+        main.data->temp_source = 1;
+        main.PostProcess.PD_TempSource.ItemIndex = item;
+        main.PostProcess.PD_SalnSource.ItemIndex = 0;
+        EXPECT_FALSE(main.run_handler([&] { main.apply_correction_controls(); })) << item;
+        EXPECT_EQ(ui.failures.reports, (std::vector<std::string>{"my lunch"})) << item;
+        EXPECT_EQ(main.data->temp_source, 1) << item;
     }
 }
 

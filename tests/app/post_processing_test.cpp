@@ -747,6 +747,29 @@ TEST_F(PostProcessing, LoadCtdOfAFileGoneAfterTheChooserShowsTheReadFailureAndGo
     EXPECT_TRUE(ui.failures.reports.empty());
 }
 
+// A CTD on another clock lies wholly beside the records: refused, and its
+// rows not kept.
+TEST_F(PostProcessing, LoadCtdBesideTheRecordsIsRefusedAndNotKept) {
+    open_data_file(hyp_data_file());
+    ASSERT_FALSE(main.data->records.empty());
+    ASSERT_LT(main.data->records.back().time, 100000.0);
+    const std::string path =
+        write_file("later.txt", "time pres temp cond saln\n100000 1 14.5 42 33.5\n100001 2 14.5 42 33.5\n");
+    ui.open_dialog.answers.push_back(path);
+    accept_columns();
+
+    EXPECT_TRUE(main.run_command(action_id::A_LoadCTD));
+
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_TRUE(boxes.showings[0].text.starts_with("The CTD file's times (100000 to 100001 ms) do not overlap the records' ("))
+        << boxes.showings[0].text;
+    EXPECT_TRUE(main.data->ctd_file.rows.empty());
+    EXPECT_FALSE(main.data->ctd_merged);
+    EXPECT_FALSE(main.ctd_file_loaded);
+    EXPECT_EQ(main.PostProcess.E_CTDFile.Text, "");
+    EXPECT_EQ(main.PostProcess.PD_TempSource.Items, (std::vector<std::string>{"Constant", "CTD Not Loaded"}));
+}
+
 TEST_F(PostProcessing, LoadCtdOfAFileWithAnUnreadableNumberShowsWhereAndChangesNothing) {
     open_data_file(hyp_data_file());
     std::string text = "time pres temp cond saln\n";

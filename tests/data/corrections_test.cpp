@@ -265,6 +265,7 @@ TEST(CorrectedSeries, AgreesWithCorrectOneLineToTheLastBit) {
             d.records.push_back(r);
             d.ctd_per_line.rows.push_back({1000.0 * i, 5.0 * i, saln(random), temp(random)});
             d.onboard_per_line.rows.push_back({0, 0, 0, temp(random)});
+            d.onboard_temperatures = true;
             d.fitted_per_line.rows.push_back({0, 0, 0, temp(random)});
         }
         d.ctd_merged = true;

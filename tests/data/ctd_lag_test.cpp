@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 #include <vector>
 
 #include "data/ctd_lag.h"
@@ -69,6 +72,102 @@ TEST(CtdLag, FindsAKnownLagWithinOneRecord) {
     }
 }
 
+// The lag search over a 50-minute cast with the meter `lag_ms` behind the
+// CTD, its series following the temperature by `slope`.
+struct lag_case_series {
+    std::vector<double> ctd_t, ctd_temp, meter_t, meter_x;
+};
+
+lag_case_series lagged_series(double lag_ms, double slope) {
+    lag_case_series s;
+    for (double t = 100000; t < 3400000; t += 500) {
+        s.ctd_t.push_back(t);
+        s.ctd_temp.push_back(water_temperature(t));
+    }
+    for (double t = 200000; t < 3200000; t += 250) {
+        s.meter_t.push_back(t);
+        s.meter_x.push_back(slope * water_temperature(t + lag_ms) + 0.3);
+    }
+    return s;
+}
+
+// Beyond the search's limit, and with the sign of the relation mistaken,
+// the best candidate lies at the limit: refused, never applied silently.
+TEST(CtdLag, TheSignIsChosenAndALagAtTheLimitIsRefused) {
+    struct {
+        const char* name;
+        double lag_ms, slope;
+        bool falls;
+        double max_lag_ms;
+        double expected_ms;  // not-a-number: refused at the limit
+    } cases[] = {
+        {"a channel that falls as the water warms, said so", 5000.0, -0.05, true, 30000, 5000.0},
+        {"the meter's temperature rises with the CTD's", 5000.0, 0.98, false, 30000, 5000.0},
+        {"beyond the limit: 40 s true, 30 s searched", 40000.0, 0.98, false, 30000, std::numeric_limits<double>::quiet_NaN()},
+        {"the same lag found once the search reaches it", 40000.0, 0.98, false, 45000, 40000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const lag_case_series s = lagged_series(c.lag_ms, c.slope);
+        lag_settings settings;
+        settings.max_lag_ms = c.max_lag_ms;
+        settings.invert = c.falls;
+        if (std::isnan(c.expected_ms)) {
+            try {
+                estimate_ctd_lag(s.meter_t, s.meter_x, s.ctd_t, s.ctd_temp, settings);
+                ADD_FAILURE() << "a lag at the limit was given";
+            } catch (const failure& f) {
+                EXPECT_NE(std::string(f.what()).find("lies at the limit of the search (\u00b130000 ms)"),
+                          std::string::npos)
+                    << f.what();
+            }
+            continue;
+        }
+        const lag_estimate got = estimate_ctd_lag(s.meter_t, s.meter_x, s.ctd_t, s.ctd_temp, settings);
+        EXPECT_LE(std::abs(got.lag_ms - c.expected_ms), 250.0);
+        EXPECT_GT(got.correlation, 0.99);
+        EXPECT_EQ(got.searched_ms, c.max_lag_ms);
+        EXPECT_EQ(got.pairs, s.meter_t.size());  // the CTD covers every meter sample shifted by the lag
+    }
+    // A falling channel taken to rise: the best anticorrelation lies
+    // nowhere in particular; what wins is refused at the limit or far off.
+    const lag_case_series falling = lagged_series(5000.0, -0.05);
+    lag_settings rises;
+    try {
+        const lag_estimate got = estimate_ctd_lag(falling.meter_t, falling.meter_x, falling.ctd_t, falling.ctd_temp, rises);
+        EXPECT_GT(std::abs(got.lag_ms - 5000.0), 250.0);
+        EXPECT_LT(got.correlation, 0.5);
+    } catch (const failure&) {
+    }
+}
+
+// On a 15 s file a lag of -14.5 s pairs three records, whose correlation
+// can be 1.0 by chance: a candidate needs half of the samples paired.
+TEST(CtdLag, ACandidateNeedsHalfOfTheSamplesPaired) {
+    std::vector<double> meter_t, meter_x, ctd_t, ctd_temp;
+    for (int i = 0; i <= 60; ++i) {  // 61 records, 250 ms apart: 0 to 15 s
+        meter_t.push_back(250.0 * i);
+        meter_x.push_back(water_temperature(300000.0 + 250.0 * i));
+    }
+    for (int i = 0; i <= 42; ++i) {  // the CTD every 400 ms, 0 to 16.8 s
+        ctd_t.push_back(400.0 * i);
+        ctd_temp.push_back(water_temperature(300000.0 + 400.0 * i));
+    }
+    lag_settings settings;
+    settings.max_lag_ms = 14500;
+    const lag_estimate got = estimate_ctd_lag(meter_t, meter_x, ctd_t, ctd_temp, settings);
+    EXPECT_LE(std::abs(got.lag_ms), 250.0);
+    EXPECT_EQ(got.pairs, 61u);
+    for (std::size_t k = 0; k < got.lags_ms.size(); ++k) {
+        // Samples paired at lag L: meter times t with 0 <= t + L <= 16800.
+        int paired = 0;
+        for (const double t : meter_t) paired += t + got.lags_ms[k] >= 0 && t + got.lags_ms[k] <= 16800;
+        if (paired < 31) {
+            EXPECT_TRUE(std::isnan(got.correlations[k])) << got.lags_ms[k] << " ms, " << paired << " pairs";
+        }
+    }
+}
+
 TEST(CtdLag, Refusals) {
     const std::vector<double> t = {0, 1000, 2000, 3000}, x = {1, 2, 1, 3};
     const std::vector<double> far = {1e9, 1e9 + 1000, 1e9 + 2000, 1e9 + 3000};
@@ -81,6 +180,12 @@ TEST(CtdLag, Refusals) {
     lag_settings negative;
     negative.max_lag_ms = -1;
     EXPECT_THROW(estimate_ctd_lag(t, x, t, x, negative), failure);
+    // Each candidate costs a pass: 1e10 ms in steps of 1 s, or 1e300, is no search.
+    for (const double too_far : {1e10, 1e300, std::numeric_limits<double>::infinity()}) {
+        lag_settings far_settings;
+        far_settings.max_lag_ms = too_far;
+        EXPECT_THROW(estimate_ctd_lag(t, x, t, x, far_settings), failure) << too_far;
+    }
 }
 
 TEST(CtdLag, MergeAppliesTheLag) {
@@ -104,11 +209,38 @@ TEST(CtdLag, DataSetCorrelatesItsOnboardTemperatureWithTheCtd) {
         d.records.push_back(testing::record(t, {0.1}, {0.2}));
         d.onboard_per_line.rows.push_back({t, 0.0, 0.0, water_temperature(t + 3000.0)});
     }
+    d.onboard_temperatures = true;  // as a file with the meter's temperature column
     for (double t = 100000; t < 1000000; t += 500) d.ctd_file.rows.push_back({t, 0, 30, water_temperature(t)});
     lag_settings settings;
     settings.max_lag_ms = 10000;
     EXPECT_NEAR(d.estimate_ctd_lag(HYP_Data::lag_source_onboard, 0, settings).lag_ms, 3000.0, 250.0);
     EXPECT_THROW(d.estimate_ctd_lag(HYP_Data::lag_source_a, 1, settings), failure);
+}
+
+// An estimated lag is written with what it was estimated from, its
+// correlation, the points it paired and the span searched; a lag of 0 too.
+TEST(CtdLag, TheHeaderSaysTheLagWasEstimatedAndHow) {
+    HYP_Data d = testing::data_set_with({715.0});
+    for (int i = 0; i < 4; ++i) d.records.push_back(testing::record(1000.0 * i, {0.1}, {0.2}));
+    for (int i = 0; i < 10; ++i) d.ctd_file.rows.push_back({500.0 * i, 1.0 * i, 30.0, 10.0 + i});
+    lag_estimate estimate;
+    estimate.lag_ms = 0.0;
+    estimate.correlation = 0.9;
+    estimate.pairs = 40;
+    estimate.searched_ms = 5000.0;
+    d.ctd_lag_estimated = estimate;
+    d.ctd_lag_estimated_from = "c715";
+    d.ctd_lag_ms = 0.0;
+    d.merge_ctd();
+    EXPECT_EQ(d.processing_lines(),
+              std::vector<std::string>{"Processing: CTD rows merged at the record time plus a lag of 0 ms, estimated by "
+                                       "correlating the CTD temperature with c715 (correlation 0.9000, 40 points, lags "
+                                       "searched from -5000 to 5000 ms)."});
+    // A lag typed after the estimate is no estimate.
+    d.ctd_lag_ms = 1500.0;
+    d.merge_ctd();
+    EXPECT_EQ(d.processing_lines(),
+              std::vector<std::string>{"Processing: CTD rows merged at the record time plus a lag of 1500 ms."});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,7 +231,7 @@ TEST(CtdMerge, EachRecordGetsTheRowNearestInTime) {
         {"rows with a gap", {1000, 2000, 3000}, {900, 1900, 2100, 3500}, {900, 1900, 3500}},
         {"ties keep the earlier row", {0, 250, 500, 750, 1000}, {0, 1000, 2000}, {0, 0, 0, 1000, 1000}},
         {"records before the first row", {-500, 0, 120}, {100, 200}, {100, 100, 100}},
-        {"records after the last row", {5000, 6000}, {100, 200}, {200, 200}},
+        {"records after the last row, one within", {200, 5000, 6000}, {100, 200}, {200, 200, 200}},
         {"one row", {1, 2, 3}, {50}, {50, 50, 50}},
         {"rows sharing a time", {900, 950}, {0, 0, 1000, 1000}, {1000, 1000}},
         {"several rows between two records", {0, 1000}, {0, 100, 200, 300, 990, 2000}, {0, 990}},
@@ -264,7 +265,7 @@ TEST(CtdMerge, AgreesWithASearchOfEveryRow) {
         std::sort(records.begin(), records.end());
         std::sort(ctd.begin(), ctd.end());
         HYP_Data d = merge_case(records, ctd);
-        d.merge_ctd();
+        d.merge_ctd(false);  // the nearest row is sought whether or not the spans overlap
         for (std::size_t i = 0; i < records.size(); ++i) {
             std::size_t nearest = 0;
             for (std::size_t j = 1; j < ctd.size(); ++j)
@@ -298,6 +299,13 @@ TEST(CtdMerge, Refusals) {
         {"no CTD rows", {1000}, {}, "The CTD file holds no data."},
         {"no records", {}, {1000}, "There are no records to merge CTD data with."},
         {"neither", {}, {}, "The CTD file holds no data."},
+        // A CTD whose time is in seconds against records in milliseconds.
+        {"records after the last row", {5000, 6000}, {100, 200},
+         "The CTD file's times (100 to 200 ms) do not overlap the records' (5000 to 6000 ms, the lag included).  "
+         "Is the CTD time in seconds, or on another clock?"},
+        {"records before the first row", {0, 250}, {1000, 1400, 16800},
+         "The CTD file's times (1000 to 16800 ms) do not overlap the records' (0 to 250 ms, the lag included).  "
+         "Is the CTD time in seconds, or on another clock?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +314,43 @@ TEST(CtdMerge, Refusals) {
         EXPECT_FALSE(d.ctd_merged);
         EXPECT_TRUE(d.ctd_per_line.rows.empty());
     }
+}
+
+using testing::warning_recorder;
+
+// Records beyond a partly overlapping CTD get its end rows, and are counted.
+TEST(CtdMerge, CountsTheRecordsOutsideThePartlyOverlappingCtd) {
+    struct {
+        const char* name;
+        std::vector<double> records, ctd;
+        double lag_ms;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"all within", {1000, 1500, 2000}, {1000, 2000}, 0, {}},
+        {"one before, two after", {500, 1000, 1500, 2500, 3000}, {1000, 2000}, 0,
+         {"3 of 5 records lie outside the CTD file's times (1000 to 2000 ms); they were given its first or last row."}},
+        {"the lag moves one out", {1000, 1500, 2000}, {1000, 2000}, 250,
+         {"1 of 3 records lie outside the CTD file's times (1000 to 2000 ms); they were given its first or last row."}},
+        {"one row serves every record", {0, 5000}, {2000}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = merge_case(c.records, c.ctd);
+        std::vector<std::string> warnings;
+        d.helper = std::make_unique<warning_recorder>(warnings);
+        d.ctd_lag_ms = c.lag_ms;
+        d.merge_ctd();
+        EXPECT_TRUE(d.ctd_merged);
+        EXPECT_EQ(warnings, c.warnings);
+    }
+    // A part of a file read in parts may lie wholly beyond the CTD: counted, not refused.
+    HYP_Data part = merge_case({5000, 6000}, {100, 200});
+    std::vector<std::string> warnings;
+    part.helper = std::make_unique<warning_recorder>(warnings);
+    part.merge_ctd(false);
+    EXPECT_TRUE(part.ctd_merged);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"2 of 2 records lie outside the CTD file's times (100 to 200 ms); "
+                                                  "they were given its first or last row."}));
 }
 
 TEST(CtdMerge, ReportsItsProgress) {
@@ -318,6 +363,47 @@ TEST(CtdMerge, ReportsItsProgress) {
                                                     "Merging line 2000 to CTD", "Merging line 2499 to CTD",
                                                     "Merge complete."}));
     EXPECT_EQ(d->status_text, "Merge complete.");
+}
+
+// Times in seconds, as many CTD programs write them, are kept in the
+// records' milliseconds.
+TEST_F(Ctd, TimesInSecondsAreKeptInMilliseconds) {
+    CTD_Data ctd;
+    ctd.load(write("cast.ctd", "t_s pres temp x saln\n0.4 1.5 12.25 40 34.5\n1.25 2.5 12.5 41 34.75\n"), time_col,
+             temp_col, saln_col, pres_col, CTD_Data::time_unit::seconds);
+    expect_rows(ctd, {{400, 1.5, 34.5, 12.25}, {1250, 2.5, 34.75, 12.5}});
+}
+
+// One time written as 60 instead of 6000 once held every later record on
+// the row before it.
+TEST_F(Ctd, TimesThatGoBackAreRefusedWithTheLine) {
+    struct {
+        const char* name;
+        std::string bytes;
+        CTD_Data::time_unit unit;
+        std::string message;  // after the file's name; empty: accepted
+    } cases[] = {
+        {"one time out of order", "time pres temp x saln\n5200 2.06 13.55 0 34\n5600 2.18 13.51 0 34\n60 2.3 13.46 0 34\n",
+         CTD_Data::time_unit::milliseconds,
+         ", line 4: the time 60 ms comes before 5600 ms on the data line before; the CTD times must run forward."},
+        {"in seconds", "1 0 0 0 0\n\n0.5 0 0 0 0\n", CTD_Data::time_unit::seconds,
+         ", line 3: the time 500 ms comes before 1000 ms on the data line before; the CTD times must run forward."},
+        {"equal times are kept", "1000 0 0 0 0\n1000 1 1 1 1\n2000 2 2 2 2\n", CTD_Data::time_unit::milliseconds, ""},
+        {"a time that is no number", "1000 0 0 0 0\nnan 1 1 1 1\n", CTD_Data::time_unit::milliseconds,
+         ", line 2, column 1: \"nan\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTD_Data ctd;
+        const std::string file = write("cast.ctd", c.bytes);
+        const std::string got = failure_text([&] { ctd.load(file, time_col, temp_col, saln_col, pres_col, c.unit); });
+        if (c.message.empty()) {
+            EXPECT_EQ(got, "(no failure)");
+        } else {
+            EXPECT_EQ(got, file + c.message);
+            EXPECT_TRUE(ctd.rows.empty());
+        }
+    }
 }
 
 TEST_F(Ctd, AFileEndingWithALineEndMergesWithoutAPhantomRow) {

@@ -1,5 +1,7 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <string>
 #include <vector>
 
 #include "data/data_set.h"
@@ -22,5 +24,15 @@ inline HYP_Data data_set_with(const std::vector<double>& wavelengths, int kind =
 inline hyp_data record(double time, std::vector<double> a, std::vector<double> c) {
     return {time, std::move(a), std::move(c)};
 }
+
+// Keeps the warnings the data set gives (what the user must hear).
+class warning_recorder : public GenHelper {
+public:
+    explicit warning_recorder(std::vector<std::string>& warnings) : warnings_(warnings) {}
+    void warning(const std::string& text) override { warnings_.push_back(text); }
+
+private:
+    std::vector<std::string>& warnings_;
+};
 
 }  // namespace brinmar::testing

@@ -393,13 +393,14 @@ TEST_F(FileReader, OnboardTemperatureAndPressureFollowTheValues) {
         const char* name;
         std::string tail;  // after the six values
         double temp, pres;
+        bool has_temperature;  // the onboard source can be used
     } cases[] = {
-        {"temperature, skipped field, pressure", "12.5\t7\t3.25\t", 12.5, 3.25},
-        {"blanks instead of tabs", "12.5 7 3.25", 12.5, 3.25},
-        {"more fields after the pressure", "12.5\t7\t3.25\t99\t98", 12.5, 3.25},
-        {"temperature only", "12.5\t", 12.5, 0.0},
-        {"temperature and skipped field", "12.5\t7", 12.5, 0.0},
-        {"none", "", 0.0, 0.0},
+        {"temperature, skipped field, pressure", "12.5\t7\t3.25\t", 12.5, 3.25, true},
+        {"blanks instead of tabs", "12.5 7 3.25", 12.5, 3.25, true},
+        {"more fields after the pressure", "12.5\t7\t3.25\t99\t98", 12.5, 3.25, true},
+        {"temperature only", "12.5\t", 12.5, 0.0, true},
+        {"temperature and skipped field", "12.5\t7", 12.5, 0.0, true},
+        {"none", "", 0.0, 0.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,6 +414,22 @@ TEST_F(FileReader, OnboardTemperatureAndPressureFollowTheValues) {
             EXPECT_EQ(rows->rows[0].saln, 0.0);
             EXPECT_EQ(rows->rows[0].temp, c.temp);
             EXPECT_EQ(rows->rows[0].pres, c.pres);
+        }
+        // Without the column the onboard source would read 0 degrees for
+        // every record: refused, for the correction and the lag alike.
+        EXPECT_EQ(d.onboard_temperatures, c.has_temperature);
+        d.temp_source = 3;
+        d.do_temp = true;
+        d.ctd_file.rows.push_back({1000.0, 1.0, 34.0, 12.0});
+        if (c.has_temperature) {
+            EXPECT_NO_THROW(d.correct_one_line(0));
+            EXPECT_NO_THROW(d.corrected_series(0, true));
+        } else {
+            const std::string refused = HYP_Data::onboard_temperature_missing_text;
+            EXPECT_EQ(failure_text([&] { d.correct_one_line(0); }), refused);
+            EXPECT_EQ(failure_text([&] { d.corrected_series(0, true); }), refused);
+            EXPECT_EQ(failure_text([&] { d.estimate_ctd_lag(HYP_Data::lag_source_onboard, 0, lag_settings{}); }),
+                      refused);
         }
     }
 }

@@ -40,8 +40,8 @@ TEST_F(ProcessingOutput, BinnedByTimeSaysSoAndHoldsStatisticSpreadAndCount) {
     EXPECT_EQ(lines[17], "1\t\t ; number of wavelengths");
     EXPECT_EQ(lines[18], "");
     EXPECT_EQ(lines[19],
-              "Processing: binned every 60 s of record time, mean per bin; sd_ columns hold the standard deviation in "
-              "the bin, n the records in the bin.");
+              "Processing: binned every 60 s of record time, mean per bin; sd_ columns hold the sample standard "
+              "deviation (n - 1) in the bin, 0 for a bin of one record; n the records in the bin.");
     EXPECT_EQ(lines[20], "");
     EXPECT_EQ(lines[21], "Time(ms)\tc715\ta715\tsd_c715\tsd_a715\tn\t");
     // Minute 0: (0 + 30000 + 59999) / 3 ms, c 0.5 0.7 0.6, a 0.1 0.2 0.3 (sd 0.1 each);
@@ -68,8 +68,8 @@ TEST_F(ProcessingOutput, BinnedByPointsWithMedianAndCtdColumns) {
     d.write_processed(path("binned.txt"), true, false);
     const std::vector<std::string> lines = lines_of(file_text(path("binned.txt")));
     ASSERT_EQ(lines.size(), 25u);
-    EXPECT_EQ(lines[19], "Processing: binned every 2 records, median per bin; sd_ columns hold the standard deviation "
-                         "in the bin, n the records in the bin.");
+    EXPECT_EQ(lines[19], "Processing: binned every 2 records, median per bin; sd_ columns hold the sample standard "
+                         "deviation (n - 1) in the bin, 0 for a bin of one record; n the records in the bin.");
     EXPECT_EQ(lines[21], "Time(ms)\tc715\ta715\ttemp\tsaln\tpres\tsd_c715\tsd_a715\tsd_temp\tsd_saln\tsd_pres\tn\t");
     // The median of two is their mean; sd of two values x, y is |x - y| / sqrt(2).
     EXPECT_EQ(lines[22], "15000\t0.6\t0.15\t10.5\t30\t1.5\t0.1414213562\t0.07071067812\t0.7071067812\t0\t0.7071067812\t2\t");
@@ -104,7 +104,8 @@ TEST_F(ProcessingOutput, ResidualColumnHoldsTheFittedDifference) {
     // Channels at 727.4 and 731.7 nm: the latter is nearer to 730.
     EXPECT_EQ(lines[19],
               "Processing: residual temperature and scattering correction (Slade et al. 2010) fitted from 710 to 750 "
-              "nm, reference 731.7 nm, dT searched from -3 to 3 C; column dT in degrees C.");
+              "nm, reference 731.7 nm, dT searched from -3 to 3 C, widened up to +-15 C; c interpolated to the a "
+              "wavelengths; column dT in degrees C.");
     EXPECT_TRUE(lines[21].ends_with("a753.2\tdT\t")) << lines[21];
     const std::string& data_line = lines[22];
     const std::size_t last_tab = data_line.rfind('\t', data_line.size() - 2);

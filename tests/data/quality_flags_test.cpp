@@ -21,7 +21,10 @@ TEST(QualityFlags, EachTestOnATableOfValues) {
               (flags{1, 4, 4, 3, 9, 1, 1}));
     // Spike: |x - mean of neighbours| above 2 fails, above 0.2 is suspect:
     // 2, 4, 2, 0.15, 0.3 for the inner values; the ends are not evaluated.
-    EXPECT_EQ(spike_flags(std::vector<double>{1, 1, 5, 1, 1, 1.3, 1}, 0.2, 2), (flags{2, 3, 4, 3, 1, 3, 2}));
+    // The good values beside the spike of 5 depart by 2 only because of it:
+    // the larger departure beside them is the spike, and they pass. (The
+    // earlier expectation failed them too, the fault mended here.)
+    EXPECT_EQ(spike_flags(std::vector<double>{1, 1, 5, 1, 1, 1.3, 1}, 0.2, 2), (flags{2, 1, 4, 1, 1, 3, 2}));
     // Flat line: 2 equal values before: suspect; 3: fail.
     EXPECT_EQ(flat_line_flags(std::vector<double>{1, 1, 1, 1, 2, 2}, 2, 3, 0.0), (flags{1, 1, 3, 4, 1, 1}));
     EXPECT_EQ(flat_line_flags(std::vector<double>{1, 1.001, 0.999, 1}, 3, 0, 0.002), (flags{1, 1, 1, 3}));
@@ -38,15 +41,17 @@ TEST_F(QualityFlagsOfTheDataSet, FlagsRecordsAndWritesAndExcludesThem) {
     HYP_Data d = testing::data_set_with({715.0});
     d.records = {testing::record(0, {0.1}, {0.5}), testing::record(250, {0.2}, {0.6}),
                  testing::record(500, {40.0}, {0.7}), testing::record(5000, {0.3}, {0.8})};
-    // Record 2: a far out of range (fail) and a spike; record 1 beside it
-    // departs 19.85 from its neighbours' mean (fail too); record 3 comes after
-    // a gap of 4.5 s (suspect).
-    EXPECT_EQ(d.record_flags(), (flags{1, 4, 4, 3}));
+    // Record 2: a far out of range (fail) and a spike of 39.75 from its
+    // neighbours' mean; record 1 beside it departs 19.85, by the spike alone,
+    // and passes; record 3 comes after a gap of 4.5 s (suspect).
+    EXPECT_EQ(d.record_flags(), (flags{1, 1, 4, 3}));
     d.do_flags = true;
     d.write_processed(path("flagged.txt"), true, false);
     const auto lines = testing::lines_of(testing::file_text(path("flagged.txt")));
-    EXPECT_EQ(lines[21], "Time(ms)\tc715\ta715\tflag\t");
-    EXPECT_EQ(lines[24], "500\t0.7\t40\t4\t");
+    EXPECT_TRUE(lines[20].starts_with("Processing: flag thresholds, a and c in 1/m: gross range fail outside -0.5 to 15"))
+        << lines[20];
+    EXPECT_EQ(lines[22], "Time(ms)\tc715\ta715\tflag\t");
+    EXPECT_EQ(lines[25], "500\t0.7\t40\t4\t");
 
     d.do_bin = true;
     d.binning.points = 4;
@@ -55,10 +60,17 @@ TEST_F(QualityFlagsOfTheDataSet, FlagsRecordsAndWritesAndExcludesThem) {
     const auto binned = testing::lines_of(testing::file_text(path("binned.txt")));
     EXPECT_EQ(binned[19], "Processing: QARTOD-style flags (1 pass, 3 suspect, 4 fail, 9 missing); records flagged 4 or 9 "
                           "left out of the bins.");
-    EXPECT_TRUE(binned[20].starts_with("Processing: binned every 4 records")) << binned[20];
-    EXPECT_EQ(binned[22], "Time(ms)\tc715\ta715\tsd_c715\tsd_a715\tn\t");
-    // Records 1 and 2 failed and take no part: records 0 and 3, sd |x - y| / sqrt(2).
-    EXPECT_EQ(binned.back(), "2500\t0.65\t0.2\t0.2121320344\t0.1414213562\t2\t");
+    EXPECT_EQ(binned[20],
+              "Processing: flag thresholds, a and c in 1/m: gross range fail outside -0.5 to 15, suspect outside -0.05 "
+              "to 10; spike (departure from the mean of the two neighbours, the largest of three in a row) suspect "
+              "above 0.05, fail above 0.5; flat line suspect after 10, fail after 40 values within 0; time gap suspect "
+              "above 1000 ms, fail where time runs back; a value that is not finite: missing.");
+    EXPECT_TRUE(binned[21].starts_with("Processing: binned every 4 records")) << binned[21];
+    EXPECT_EQ(binned[23], "Time(ms)\tc715\ta715\tsd_c715\tsd_a715\tn\t");
+    // Record 2 failed and takes no part: records 0, 1 and 3, time (0 + 250 +
+    // 5000) / 3; c 0.5, 0.6, 0.8 (mean 0.6333, sd sqrt(0.046667 / 2) =
+    // 0.1527525); a 0.1, 0.2, 0.3 (sd 0.1).
+    EXPECT_EQ(binned.back(), "1750\t0.6333333333\t0.2\t0.1527525232\t0.1\t3\t");
 }
 
 }  // namespace
@@ -66,6 +78,37 @@ TEST_F(QualityFlagsOfTheDataSet, FlagsRecordsAndWritesAndExcludesThem) {
 
 namespace brinmar {
 namespace {
+
+// Each record's flag from its stored values, on QARTOD's scale: a record
+// whose a is not finite at all is missing (9), never pass.
+TEST(QualityFlags, ARecordFlagFollowsQartodOnATableOfCases) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::vector<double> a;  // the middle record's a at 555 and 715 nm; its neighbours hold 0.1 and 0.05
+        std::uint8_t expected;
+    } cases[] = {
+        {"good values", {0.11, 0.06}, 1},
+        {"every a not a number", {nan, nan}, 9},
+        {"every a infinite", {inf, -inf}, 9},
+        {"one a not a number", {0.11, nan}, 9},
+        {"a suspect value: below -0.05", {0.11, -0.1}, 3},
+        {"a spike of 0.6 over its neighbours: fail", {0.7, 0.05}, 4},
+        {"a spike of 0.1: suspect", {0.2, 0.05}, 3},
+        {"out of the gross range: fail", {16.0, 0.05}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = testing::data_set_with({555.0, 715.0});
+        d.records = {testing::record(0, {0.1, 0.05}, {0.5, 0.3}), testing::record(250, c.a, {0.5, 0.3}),
+                     testing::record(500, {0.1, 0.05}, {0.5, 0.3})};
+        const flags got = d.record_flags();
+        EXPECT_EQ(got[1], c.expected);
+        // The neighbours pass whatever the middle record holds.
+        EXPECT_EQ(got[0], 1);
+        EXPECT_EQ(got[2], 1);
+    }
+}
 
 TEST(QualityFlags, InternalTemperatureOutsideTheBinsAndTheDecodersLosses) {
     // Bins 10, 20, 30 in file order or not: the ends themselves pass.

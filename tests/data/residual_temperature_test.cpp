@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/data_set.h"
 #include "data/residual_temperature.h"
 #include "data_set_fixtures.h"
+#include "writer_fixtures.h"
 #include "instrument/failure.h"
 
 namespace brinmar {
@@ -48,7 +53,13 @@ TEST(ResidualTemperature, RecoversAKnownDifferenceAndTheParticulateSpectrum) {
         {"warm sample, biological scattering", 0.37, 0.14},
         {"cold sample, sediment scattering", -1.25, 0.18},
         {"no residual difference", 0.0, 0.10},
-        {"near the bracket's edge", 2.9, 0.05},
+        {"near the first bracket's edge", 2.9, 0.05},
+        // Beyond the first bracket of ±3 C: it widens on the side of the minimum.
+        {"4 C warmer, as a 12 C CTD against a 16 C blank", 4.0, 0.14},
+        {"5 C colder", -5.0, 0.14},
+        {"10 C warmer", 10.0, 0.18},
+        {"10 C colder", -10.0, 0.10},
+        {"7.3 C colder", -7.3, 0.05},
     };
     const residual_settings settings;
     for (const auto& c : cases) {
@@ -73,36 +84,105 @@ TEST(ResidualTemperature, ChoosesTheWindowAndTheReferenceOfThePaper) {
 }
 
 TEST(ResidualTemperature, Refusals) {
-    const std::vector<double> visible = {412.0, 555.0, 676.0};
-    try {
-        residual_channels_for(visible, residual_settings{});
-        FAIL() << "a window without channels was accepted";
-    } catch (const failure& f) {
-        EXPECT_STREQ(f.what(), "The residual temperature correction needs channels between 710 and 750 nm.");
+    const struct {
+        const char* name;
+        std::vector<double> wavelengths;
+        const char* message;
+    } cases[] = {
+        {"no channel in the window", {412.0, 555.0, 676.0},
+         "The residual temperature correction needs at least two channels between 710 and 750 nm; this data set has 0."},
+        // The nine-channel meter: 715 nm alone is the reference too, and every
+        // difference flattens it alike.
+        {"the nine-channel meter", {412.0, 440.0, 488.0, 510.0, 532.0, 555.0, 650.0, 676.0, 715.0},
+         "The residual temperature correction needs at least two channels between 710 and 750 nm; this data set has 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            residual_channels_for(c.wavelengths, residual_settings{});
+            ADD_FAILURE() << "accepted";
+        } catch (const failure& f) {
+            EXPECT_STREQ(f.what(), c.message);
+        }
     }
+    const std::vector<double> two = {720.0, 740.0};
     residual_settings empty_bracket;
     empty_bracket.search_low = empty_bracket.search_high = 1.0;
-    EXPECT_THROW(residual_channels_for(std::vector<double>{720.0}, empty_bracket), failure);
+    EXPECT_THROW(residual_channels_for(two, empty_bracket), failure);
+    residual_settings beyond_limit;
+    beyond_limit.limit = 2.0;  // the first bracket is ±3
+    EXPECT_THROW(residual_channels_for(two, beyond_limit), failure);
 }
 
-TEST(ResidualTemperature, SameSpectrumSameDifferenceAndNoneBeyondTheBracket) {
+// The nine-channel data set refuses the correction rather than writing
+// values it could not correct under a header that names it.
+TEST(ResidualTemperature, NineChannelDataSetIsRefusedNotWrittenAsCorrected) {
+    HYP_Data d = testing::data_set_with({412.0, 440.0, 488.0, 510.0, 532.0, 555.0, 650.0, 676.0, 715.0},
+                                        HYP_Data::flt_kind);
+    d.records.push_back(testing::record(0, std::vector<double>(9, 0.3), std::vector<double>(9, 1.0)));
+    d.do_residual = true;
+    EXPECT_THROW(d.correct_one_line(0), failure);
+    EXPECT_THROW(d.residual_temperatures(), failure);
+}
+
+TEST(ResidualTemperature, SameSpectrumSameDifferenceAndNoneBeyondTheLimit) {
     const synthetic s = spectrum(0.8, 0.14);
     residual_settings narrow;
     narrow.search_low = -0.5;
     narrow.search_high = 0.5;
+    narrow.limit = 0.5;
     const residual_channels channels = residual_channels_for(s.wl, narrow);
     EXPECT_TRUE(std::isnan(fit_residual_temperature(s.a, s.c, s.psi, channels, narrow)));  // 0.8 lies beyond
     EXPECT_LT(residual_cost(s.a, s.c, s.psi, channels, 0.8), 1e-12);
+    narrow.limit = 1.0;  // the bracket widens to take it in
+    EXPECT_NEAR(fit_residual_temperature(s.a, s.c, s.psi, channels, narrow), 0.8, 0.005);
     const double first = fit_residual_temperature(s.a, s.c, s.psi, channels, residual_settings{});
     EXPECT_EQ(first, fit_residual_temperature(s.a, s.c, s.psi, channels, residual_settings{}));
-    // A record beyond the bracket keeps the standard corrections alone.
-    HYP_Data d = testing::data_set_with(s.wl);
-    for (std::size_t k = 0; k < s.wl.size(); ++k) d.tsc_a[k].temp_coef_a = d.tsc_c[k].temp_coef_c = s.psi[k];
-    d.records.push_back({0.0, s.a, s.c});
+    // Beyond the default limit of 15 C either way.
+    for (const double beyond : {16.0, -16.0}) {
+        const synthetic far = spectrum(beyond, 0.14);
+        EXPECT_TRUE(std::isnan(fit_residual_temperature(far.a, far.c, far.psi, channels, residual_settings{})))
+            << beyond;
+    }
+}
+
+// A record the fit cannot correct is written as not-a-number, counted, and
+// named in the processed header; the others are corrected.
+class ResidualFailures : public testing::writer_test {};
+
+using testing::warning_recorder;
+
+TEST_F(ResidualFailures, AreNeverWrittenAsCorrectedAndAreCountedInTheHeader) {
+    const synthetic good = spectrum(0.8, 0.14), far = spectrum(16.0, 0.14);
+    HYP_Data d = testing::data_set_with(good.wl);
+    for (std::size_t k = 0; k < good.wl.size(); ++k) d.tsc_a[k].temp_coef_a = d.tsc_c[k].temp_coef_c = good.psi[k];
+    d.records.push_back({0.0, good.a, good.c});
+    d.records.push_back({1000.0, far.a, far.c});
+    d.records.push_back({2000.0, good.a, good.c});
     d.do_residual = true;
-    d.residual = narrow;
-    EXPECT_EQ(d.correct_one_line(0).a, s.a);
-    EXPECT_TRUE(std::isnan(d.residual_temperatures()[0]));
+    std::vector<std::string> warnings;
+    d.helper = std::make_unique<warning_recorder>(warnings);
+
+    const hyp_data failed = d.correct_one_line(1);
+    for (std::size_t k = 0; k < good.wl.size(); ++k) {
+        EXPECT_TRUE(std::isnan(failed.a[k])) << good.wl[k] << " nm";
+        EXPECT_TRUE(std::isnan(failed.c[k])) << good.wl[k] << " nm";
+    }
+    EXPECT_TRUE(std::isnan(d.corrected_series(10, true)[1]));
+    EXPECT_NEAR(d.correct_one_line(0).a[10], good.a_p[10], 1e-4);
+    EXPECT_EQ(d.residual_failures(), 1u);
+
+    const std::string out = path("processed.dat");
+    d.save_processed(out, false, false);
+    const std::string text = testing::file_text(out);
+    const std::string line =
+        "Processing: the residual temperature fit failed on 1 of 3 records; their a, c and dT are written as nan.";
+    EXPECT_NE(text.find(line + "\n"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(warnings, std::vector<std::string>{line});
+    const std::vector<std::string> lines = testing::lines_of(text);
+    const std::string& second = lines[lines.size() - 2];  // time, then every c, a and dT not-a-number
+    EXPECT_TRUE(second.starts_with("1000\tnan\t")) << second;
+    EXPECT_EQ(second.find_first_of("0123456789", 5), std::string::npos) << second;
 }
 
 TEST(ResidualTemperature, UnreadableSpectrumGivesNotANumber) {

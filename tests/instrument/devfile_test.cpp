@@ -484,11 +484,12 @@ TEST_F(DevfileTempAdjustment, RepeatedBinAndSingleBin) {
     EXPECT_DOUBLE_EQ(dev.temp_adjustment(false, 0, 10), 1);
     EXPECT_DOUBLE_EQ(dev.temp_adjustment(false, 0, 15), 3);  // 2 + 0.5 * (4 - 2)
 
+    // Bins out of order paired temperatures with the wrong bins (this
+    // expected an exact bin to win among them): now refused with the line.
     auto unsorted = three_bin_lines();
     unsorted[hyp_bins_index] = "20\t10\t30";
-    const devfile shuffled = parsed(write("unsorted.dev", joined(unsorted)));
-    // An exact bin wins even where the last bin below would interpolate to 3.
-    EXPECT_DOUBLE_EQ(shuffled.temp_adjustment(false, 0, 20), 1);
+    EXPECT_EQ(failure_text(write("unsorted.dev", joined(unsorted))),
+              "Line 10 of the device file: the temperature bins go back (10 after 20).");
 
     auto single = hyp_lines();
     single[hyp_bin_count_index] = "1";
@@ -523,6 +524,12 @@ TEST_F(DevfileFailure, EachRefusalHasItsText) {
         {"bin count unreadable", with_line(hyp, hyp_bin_count_index, "two"), bins_text},
         {"bin count empty", with_line(hyp, hyp_bin_count_index, ""), bins_text},
         {"fewer bins than counted", with_line(hyp, hyp_bins_index, "10"), bins_text},
+        // Out of order, the interpolation would take a temperature between
+        // the wrong bins and shift every decoded value.
+        {"bins out of order", with_line(hyp, hyp_bins_index, "20\t10"),
+         "Line 10 of the device file: the temperature bins go back (10 after 20)."},
+        {"bins below freezing going back", with_line(hyp, hyp_bins_index, "-1\t-2"),
+         "Line 10 of the device file: the temperature bins go back (-2 after -1)."},
         {"fewer bins, trailing tabs", with_line(hyp, hyp_bins_index, "\t10\t\t"), bins_text},
         {"empty bin line", with_line(hyp, hyp_bins_index, ""), bins_text},
         {"bin temperature nan", with_line(hyp, hyp_bins_index, "10\tnan"), bins_text},
@@ -660,7 +667,9 @@ TEST_F(DevfileRobustness, CutAtEveryByteFailsWithAKnownTextOrParses) {
         for (std::size_t size = 0; size <= text.size(); ++size) {
             SCOPED_TRACE(text.substr(0, 3) + " cut at byte " + std::to_string(size));
             const std::string result = failure_text(write("cut.dev", text.substr(0, size)));
-            EXPECT_NE(std::find(known.begin(), known.end(), result), known.end()) << result;
+            // A bins line cut in its last number ("10\t2") holds bins that go back.
+            const bool bins_going_back = result.starts_with("Line ") && result.find("temperature bins") != std::string::npos;
+            EXPECT_TRUE(std::find(known.begin(), known.end(), result) != known.end() || bins_going_back) << result;
         }
     }
 }

@@ -592,17 +592,20 @@ TEST(TimeFrameLayers, FlaggedRecordsInBlackTheirPicksAndTheExclusion) {
     EXPECT_EQ(flagged.title, "Flagged (QARTOD)");
     EXPECT_EQ(flagged.colour, ui::black);  // the plot gives absorption red
     EXPECT_TRUE(flagged.in_legend);
-    EXPECT_EQ(flagged.points, (points{{250, 0.2}, {250, 0.6}, {500, 40.0}, {500, 0.7}, {5000, 0.3}, {5000, 0.8}}));
+    // Record 2 fails (out of range, a spike), record 3 is suspect (after a
+    // gap); record 1 beside the spike departs from its neighbours only by
+    // the spike's doing and passes (it was flagged once, wrongly).
+    EXPECT_EQ(flagged.points, (points{{500, 40.0}, {500, 0.7}, {5000, 0.3}, {5000, 0.8}}));
 
     // A flagged point picks its record, from the tube it shows.
-    frame.iXYPlot1ClickDataPoint(2, 5);
-    frame.iXYPlot1ClickDataPoint(2, 2);
-    // Leaving flagged records out: records 1 and 2 (fail) pick nothing, the
+    frame.iXYPlot1ClickDataPoint(2, 3);
+    frame.iXYPlot1ClickDataPoint(2, 0);
+    // Leaving flagged records out: record 2 (fail) picks nothing, the
     // suspect record 3 and the good record 0 still do.
     d.flags_exclude = true;
     frame.refresh();
-    frame.iXYPlot1ClickDataPoint(0, 1);
-    frame.iXYPlot1ClickDataPoint(2, 2);
+    frame.iXYPlot1ClickDataPoint(0, 2);
+    frame.iXYPlot1ClickDataPoint(2, 0);
     frame.iXYPlot1ClickDataPoint(1, 3);
     frame.iXYPlot1ClickDataPoint(0, 0);
     using picked = recording_selection::picked_line;

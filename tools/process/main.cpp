@@ -225,6 +225,7 @@ int run_process(const process_options& options, bool verbose, const output_polic
             std::optional<lag_estimate> lag;
             write_to(out, rules, [&](const std::string& path) {
                 lag = apply_process_options(options, input, data);
+                if (data.records.empty()) throw failure(no_records_text);
                 if (netcdf)
                     write_netcdf_file(data, path, true, options.netcdf);
                 else

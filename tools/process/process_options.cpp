@@ -1,10 +1,14 @@
 #include "process_options.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "number_checks.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <ctime>
@@ -39,16 +43,24 @@ void add_process_options(CLI::App& command, process_options& o) {
         ->expected(4)
         ->default_str("1,2,3,5")
         ->needs(ctd);
+    command.add_option("--ctd-time-unit", o.ctd_time_unit,
+                       "Unit of the CTD file's time column: ms (as the records' times) or s")
+        ->check(CLI::IsMember({"ms", "s"}))
+        ->capture_default_str()
+        ->needs(ctd);
     command.add_option("--water", o.water_file, "Water calibration (.wcf) or clean-water data file to subtract")
         ->check(CLI::ExistingFile);
     command.add_flag("--temperature-correction", o.temperature_correction, "Correct for temperature");
     command.add_flag("--salinity-correction", o.salinity_correction, "Correct for salinity");
     auto* temperature = command.add_option("--temperature", o.temperature, "Constant temperature, degrees C")
+                            ->check(finite_number())
                             ->capture_default_str();
     command.add_option("--temperature-source", o.temperature_source, "Take the temperature from: constant, ctd, onboard")
         ->check(CLI::IsMember({"constant", "ctd", "onboard"}))
         ->capture_default_str();
-    auto* salinity = command.add_option("--salinity", o.salinity, "Constant salinity, psu")->capture_default_str();
+    auto* salinity = command.add_option("--salinity", o.salinity, "Constant salinity, psu (0 or more)")
+                         ->check(finite_within(0.0, HUGE_VAL, "a salinity of 0 psu or more"))
+                         ->capture_default_str();
     command.add_option("--salinity-source", o.salinity_source, "Take the salinity from: constant, ctd")
         ->check(CLI::IsMember({"constant", "ctd"}))
         ->capture_default_str();
@@ -61,25 +73,32 @@ void add_process_options(CLI::App& command, process_options& o) {
             throw CLI::ValidationError("--salinity", "a constant salinity needs --salinity-source constant");
     });
     command.add_option("--scattering", o.scattering,
-                       "Scattering correction of a: baseline, proportional, percentage (14 % of b), or\n"
-                       "rottgers (Rottgers, McKee & Utschig 2013: absorption at the reference estimated as\n"
-                       "0.212 a(ref)^1.135, c divided by the attenuation tube's acceptance)")
+                       "Scattering correction of a, one of four methods:\n"
+                       "baseline (uses a alone: a at the reference subtracted everywhere),\n"
+                       "proportional (uses a and c: a at the reference scaled by b = c - a),\n"
+                       "percentage (uses a and c: 14 % of b subtracted), or\n"
+                       "rottgers (uses a and c: Rottgers, McKee & Wozniak 2013, absorption at the reference\n"
+                       "estimated as 0.212 a(ref)^1.135, c divided by the attenuation tube's acceptance)")
         ->check(CLI::IsMember({"baseline", "proportional", "percentage", "rottgers"}));
     command.add_option("--acceptance", o.acceptance,
                        "Attenuation tube acceptance factor e_c of the rottgers correction (0 < e_c <= 1)")
-        ->check(CLI::Range(1e-6, 1.0))
+        ->check(finite_within(1e-6, 1.0, "an acceptance above 0 and at most 1"))
         ->capture_default_str();
     command.add_flag("--skip-negative", o.skip_negative,
                      "Skip scattering corrections that would make values negative, as the program's setting does");
     command.add_option("--reference-wavelength", o.reference_wavelength,
-                       "Scattering reference wavelength, nm (the nearest channel is used)")
+                       "Scattering reference wavelength, nm, within the data's wavelengths (the nearest\n"
+                       "channel is used)")
+        ->check(finite_number())
         ->capture_default_str();
     command.add_flag("--residual", o.residual,
                      "Residual temperature and scattering correction (Slade et al. 2010): per record, the\n"
                      "temperature difference that flattens a from 710 to 750 nm, a and c corrected with it and\n"
                      "a proportional scattering term; replaces --scattering; adds the column dT");
     command.add_option("--residual-reference", o.residual_reference,
-                       "Scattering reference wavelength of --residual, nm (the nearest channel is used)")
+                       "Scattering reference wavelength of --residual, nm, within the data's wavelengths (the\n"
+                       "nearest channel is used)")
+        ->check(finite_number())
         ->capture_default_str();
     command.add_option("--ctd-lag", o.ctd_lag,
                        "Lag of the CTD to the meter: milliseconds added to each record's time before the\n"
@@ -90,16 +109,32 @@ void add_process_options(CLI::App& command, process_options& o) {
                        "What auto correlates with the CTD temperature: onboard (the meter's external\n"
                        "temperature) or a channel as a or c and a wavelength, e.g. c715")
         ->capture_default_str();
-    command.add_option("--ctd-lag-max", o.ctd_lag_max, "Largest lag auto tries, ms")->capture_default_str();
+    auto* lag_max = command.add_option("--ctd-lag-max", o.ctd_lag_max,
+                                       "Largest lag auto tries, ms: above 0 and shorter than the records' time span;\n"
+                                       "a best lag at this limit is refused, since the true one may lie beyond")
+                        ->check(finite_within(1.0, HUGE_VAL, "a lag of 1 ms or more"))
+                        ->capture_default_str();
+    lag_max->each([&o](const std::string&) { o.ctd_lag_max_given = true; });
+    command.add_option("--ctd-lag-relation", o.ctd_lag_relation,
+                       "How the --ctd-lag-source series follows the CTD temperature: rises (the meter's own\n"
+                       "temperature) or falls (a channel whose value drops as the water warms). auto needs at\n"
+                       "least half of the records, and 10, paired with CTD times at a lag to consider it")
+        ->check(CLI::IsMember({"rises", "falls"}))
+        ->capture_default_str();
     command.add_option("--bin", o.bin,
                        "Bin the processed records: a number of records (6) or seconds of record time (60s);\n"
-                       "each bin's statistic, standard deviations (sd_ columns) and count (n)");
+                       "each bin's statistic, sample standard deviations (n - 1; sd_ columns, 0 for a bin of\n"
+                       "one record) and count (n)");
     command.add_option("--bin-statistic", o.bin_statistic, "Statistic of each bin: mean or median")
         ->check(CLI::IsMember({"mean", "median"}))
         ->capture_default_str();
     command.add_flag("--flags", o.flags,
                      "Quality flags per record (QARTOD: 1 pass, 3 suspect, 4 fail, 9 missing) from gross range,\n"
-                     "spike, flat line and time gap tests, as the column flag (not with --bin)");
+                     "spike, flat line and time gap tests, as the column flag (not with --bin). Thresholds, a and c\n"
+                     "in 1/m: gross range fail outside -0.5 to 15, suspect outside -0.05 to 10; spike (departure\n"
+                     "from the mean of the two neighbours, judged at the largest of three in a row) suspect above\n"
+                     "0.05, fail above 0.5; flat line suspect after 10, fail after 40 equal values; time gap\n"
+                     "suspect above 1000 ms, fail where time runs back; a value that is not finite: missing (9)");
     command.add_flag("--flags-exclude", o.flags_exclude, "Leave records flagged 4 or 9 out of the bins of --bin");
     add_output_format_options(command, o.format, o.netcdf);
     command.footer(
@@ -127,6 +162,27 @@ void add_output_format_options(CLI::App& command, std::string& format, netcdf_ch
     command.add_flag("--float32", netcdf.float32, "NetCDF: a and c as 32-bit floats (half the size)");
 }
 
+namespace {
+
+// A reference outside the data's wavelengths would quietly take the end channel.
+void check_wavelength_options(const process_options& o, const HYP_Data& data) {
+    if (data.a_wl.empty()) return;
+    const auto [low, high] = std::minmax_element(data.a_wl.begin(), data.a_wl.end());
+    const auto check = [&](const char* option, double nm) {
+        if (!(nm >= *low && nm <= *high))
+            throw failure(std::string(option) + ": " + general_text(nm, 10) + " nm is outside the data's wavelengths (" +
+                          general_text(*low, 10) + " to " + general_text(*high, 10) + " nm).");
+    };
+    if (!o.scattering.empty()) check("--reference-wavelength", o.reference_wavelength);
+    if (o.residual) {
+        // Data the fit cannot serve at all are refused for that first.
+        residual_channels_for(std::vector<double>(data.a_wl.begin(), data.a_wl.end()), residual_settings{});
+        check("--residual-reference", o.residual_reference);
+    }
+}
+
+}  // namespace
+
 std::optional<lag_estimate> apply_process_options(const process_options& o, const std::string& input, HYP_Data& data) {
     load_data_file(data, input);
     return apply_to_loaded(o, data);
@@ -137,9 +193,14 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
     data.do_temp = data.do_saln = data.do_water = data.do_scat = false;
     data.ctd_loaded = false;
 
+    check_wavelength_options(o, data);
     if (!o.ctd_file.empty()) {
         const auto& c = o.ctd_columns;
-        data.ctd_file.load(o.ctd_file, c[0], c[2], c[3], c[1]);
+        if (c.size() != 4 || std::set<int>(c.begin(), c.end()).size() != 4 || *std::min_element(c.begin(), c.end()) < 1)
+            throw failure("--ctd-columns: time, pressure, temperature and salinity need four different fields, "
+                          "counted from 1.");
+        data.ctd_file.load(o.ctd_file, c[0], c[2], c[3], c[1],
+                           o.ctd_time_unit == "s" ? CTD_Data::time_unit::seconds : CTD_Data::time_unit::milliseconds);
         data.ctd_loaded = true;
         data.merge_ctd();
     }
@@ -151,6 +212,7 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
     data.const_saln = o.salinity;
     data.temp_source = o.temperature_source == "ctd" ? 2 : o.temperature_source == "onboard" ? 3 : 1;
     data.saln_source = o.salinity_source == "ctd" ? 2 : 1;
+    if (data.temp_source == 3 && !data.onboard_temperatures) throw failure(HYP_Data::onboard_temperature_missing_text);
     data.do_temp = o.temperature_correction;
     data.do_saln = o.salinity_correction;
     if (!o.scattering.empty()) {
@@ -169,6 +231,8 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
     data.flags_exclude = o.flags_exclude;
     data.do_residual = o.residual;
     data.residual.reference_nm = o.residual_reference;
+    // Refused before anything is written, not part way through the header.
+    if (data.do_residual) residual_channels_for(std::vector<double>(data.a_wl.begin(), data.a_wl.end()), data.residual);
     if (!o.bin.empty()) {
         data.binning = bin_settings_from_text(o.bin, o.bin_statistic == "median" ? bin_statistic::median : bin_statistic::mean);
         data.do_bin = true;
@@ -190,8 +254,22 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
                 source = tube == 'a' ? HYP_Data::lag_source_a : HYP_Data::lag_source_c;
                 channel = nearest_index(wavelength, tube == 'a' ? data.a_wl : data.c_wl);
             }
+            settings.invert = o.ctd_lag_relation == "falls";
+            if (o.ctd_lag_max_given && !data.records.empty()) {
+                const double span_ms = data.records.back().time - data.records.front().time;
+                if (!(o.ctd_lag_max < span_ms))
+                    throw failure("--ctd-lag-max: " + general_text(o.ctd_lag_max, 10) +
+                                  " ms is not shorter than the records' time span of " + general_text(span_ms, 10) +
+                                  " ms.");
+            }
             estimated = data.estimate_ctd_lag(source, channel, settings);
             data.ctd_lag_ms = estimated->lag_ms;
+            data.ctd_lag_estimated = *estimated;
+            data.ctd_lag_estimated_from =
+                source == HYP_Data::lag_source_onboard
+                    ? std::string("the meter's temperature")
+                    : (source == HYP_Data::lag_source_a ? "a" : "c") +
+                          general_text((source == HYP_Data::lag_source_a ? data.a_wl : data.c_wl)[static_cast<std::size_t>(channel)], 6);
         } else {
             double lag = 0;
             const char* last = o.ctd_lag.data() + o.ctd_lag.size();
@@ -206,11 +284,14 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
 }
 
 std::string lag_report(const lag_estimate& estimate) {
-    return "CTD lag " + general_text(estimate.lag_ms, 6) + " ms (correlation " + fixed_text(estimate.correlation, 4) + ")";
+    return "CTD lag " + general_text(estimate.lag_ms, 6) + " ms (correlation " + fixed_text(estimate.correlation, 4) +
+           ", " + std::to_string(estimate.pairs) + " points, searched to \u00b1" + general_text(estimate.searched_ms, 6) +
+           " ms)";
 }
 
 bool can_stream(const process_options& o) {
-    return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto";
+    // The residual fit's header counts the records it could not correct.
+    return o.format == "text" && o.bin.empty() && !o.flags && o.ctd_lag != "auto" && !o.residual;
 }
 
 std::size_t process_streamed(const process_options& o, const std::string& input, HYP_Data& data,
@@ -225,7 +306,8 @@ std::size_t process_streamed(const process_options& o, const std::string& input,
             started = true;
         } else {
             // What apply_to_loaded does per record, for each further batch.
-            if (!o.ctd_file.empty() || !o.ctd_lag.empty()) data.merge_ctd();
+            // A part of the file beyond the CTD's times is counted, not refused.
+            if (!o.ctd_file.empty() || !o.ctd_lag.empty()) data.merge_ctd(false);
             data.set_scat_ref(o.reference_wavelength);
         }
         data.append_processed(out, true);
@@ -233,6 +315,7 @@ std::size_t process_streamed(const process_options& o, const std::string& input,
     };
     // A few thousand records at a time: the file grows, memory does not.
     data.load_file_in_batches(input, 4096, write_batch);
+    if (records == 0) throw failure(no_records_text);
     text_file::finish_saving(out, path, data);
     return records;
 }
@@ -335,10 +418,14 @@ void add_particulate_options(CLI::App& command, particulate_options& o) {
         ->check(CLI::ExistingFile);
     command.add_option("--channel", o.channel_nm, "c wavelength whose step marks the filtered periods, nm")
         ->capture_default_str();
-    command.add_option("--min-step", o.min_step, "Smallest step in c that counts as filtering, 1/m")->capture_default_str();
-    command.add_option("--min-duration", o.min_duration_s, "Shortest filtered period, s")->capture_default_str();
+    command.add_option("--min-step", o.min_step, "Smallest step in c that counts as filtering, 1/m")
+        ->check(finite_within(1e-9, HUGE_VAL, "a step above 0"))
+        ->capture_default_str();
+    command.add_option("--min-duration", o.min_duration_s, "Shortest filtered period, s")
+        ->check(finite_within(0.0, HUGE_VAL, "a duration of 0 s or more"))
+        ->capture_default_str();
     command.add_option("--trim", o.trim, "Share of each period left out at either end while the water settles")
-        ->check(CLI::Range(0.0, 0.49))
+        ->check(finite_within(0.0, 0.49, "a share from 0 to 0.49"))
         ->capture_default_str();
     command.footer("Example: brinmar-process particulate underway.dat --schedule valve.txt -o underway_p.dat\n");
 }

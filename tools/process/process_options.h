@@ -29,6 +29,7 @@ struct process_options {
     std::string output;  // a file for one input, a folder for several; empty: beside each input
     std::string ctd_file;
     std::vector<int> ctd_columns{1, 2, 3, 5};  // time, pressure, temperature, salinity (1-based fields)
+    std::string ctd_time_unit = "ms";          // of the CTD time column: ms or s
     std::string water_file;
     bool temperature_correction = false;
     bool salinity_correction = false;
@@ -47,13 +48,19 @@ struct process_options {
     std::string ctd_lag;  // empty: none; "auto" or milliseconds
     std::string ctd_lag_source = "onboard";  // onboard, or a/c and a wavelength: a715, c532
     double ctd_lag_max = lag_settings{}.max_lag_ms;
+    bool ctd_lag_max_given = false;         // refused when not shorter than the records' span
+    std::string ctd_lag_relation = "rises";  // rises or falls: the series against the CTD temperature
     std::string bin;  // empty: none; a count of records (6) or seconds (60s)
     std::string bin_statistic = "mean";
     bool flags = false;          // the column "flag"
     bool flags_exclude = false;  // records flagged fail or missing left out of the bins
 };
 
-// How `brinmar-process` reports an automatic lag: the lag and its correlation.
+// Why an input that gave no record wrote nothing.
+inline constexpr const char* no_records_text = "The file holds no record that could be read; nothing was written.";
+
+// How `brinmar-process` reports an automatic lag: the lag, its correlation,
+// the points it paired and the span searched.
 std::string lag_report(const lag_estimate& estimate);
 
 void add_process_options(CLI::App& command, process_options& options);
@@ -70,8 +77,8 @@ std::optional<lag_estimate> apply_process_options(const process_options& options
 std::optional<lag_estimate> apply_to_loaded(const process_options& options, HYP_Data& data);
 
 // Whether `process` with these options can write each record as it is read:
-// text output without bins, flags or an automatic CTD lag, which need every
-// record at once.
+// text output without bins, flags, an automatic CTD lag or the residual fit,
+// which need every record at once.
 bool can_stream(const process_options& options);
 // apply_process_options then write_corrected, a few thousand records at a
 // time, so that memory does not grow with the file; writes the same bytes.

@@ -28,6 +28,11 @@ public:
         std::cerr << text << (text.ends_with('\n') ? "" : "\n");
     }
 
+    void warning(const std::string& text) override {
+        clear();
+        std::cerr << text << (text.ends_with('\n') ? "" : "\n");
+    }
+
     void progress(const std::string& text) override {
         if (!terminal_) return;
         const auto now = std::chrono::steady_clock::now();

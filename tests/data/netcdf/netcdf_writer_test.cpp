@@ -95,11 +95,12 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
              d.scat_method = 1;
          },
          20, {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature"}},
-        // One "Processing:" header line each for the residual fit and the
-        // flags: titles on line 21 + 2.
-        {"continuous-spectrum, residual fit and flags", "hyp", true, residual_and_flags, 23,
+        // "Processing:" header lines for the residual fit, the flags and
+        // their thresholds: titles on line 21 + 3.
+        {"continuous-spectrum, residual fit and flags", "hyp", true, residual_and_flags, 24,
          {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "dT", "internal_temperature", "quality_flag"}},
-        // Residual fit, flags (leaving out, not written) and bins: 21 + 3.
+        // Residual fit, flags (leaving out, not written) with their
+        // thresholds, and bins: 21 + 4.
         {"continuous-spectrum, binned by time with the CTD and the residual fit", "hyp", true,
          [](HYP_Data& d) {
              correct_everything(d);
@@ -109,7 +110,7 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
              d.binning.by_time = true;
              d.binning.seconds = 2;
          },
-         24,
+         25,
          {"time", "time_bnds", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity",
           "pressure", "dT", "sd_a", "sd_c", "sd_temperature", "sd_salinity", "sd_pressure", "sd_dT", "n"},
          // 61 records 250 ms apart from 0 to 15 s: seven bins of 8, then 5.

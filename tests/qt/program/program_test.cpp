@@ -746,5 +746,39 @@ TEST_F(Program, FilteredSwitchingFromAValveScheduleIsMarkedInTheTimePlot) {
     testing::save_screenshot(form, "filtered_switching");
 }
 
+// Typing into a source list once added the text as a third item, which
+// chose the meter's onboard sensors (0 degrees for a decoded file).
+TEST_F(Program, TheSourceListsTakeNoTypedText) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const std::string path = dir.path("cast1.dat");
+    decoded.write_raw_text(path);
+
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    form.PageControl1->setCurrentIndex(TF_Main::post_processing_tab);
+    testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
+    for (QComboBox* list : {form.PostProcess->PD_TempSource, form.PostProcess->PD_SalnSource}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_FALSE(list->isEditable());
+        EXPECT_EQ(list->lineEdit(), nullptr);
+        const int items = list->count();
+        list->setFocus();
+        QTest::keyClicks(list, "Thermosalinograph");
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(list->count(), items);
+        EXPECT_EQ(list->currentIndex(), 0);
+        EXPECT_EQ(list->currentText(), "Constant");
+    }
+    QTest::mouseClick(form.PostProcess->CB_Temp, Qt::LeftButton);
+    EXPECT_EQ(app->main().data->temp_source, 1);
+    EXPECT_EQ(app->main().data->saln_source, 1);
+}
+
 }  // namespace
 }  // namespace brinmar

@@ -39,24 +39,25 @@ constexpr const char* explanations[] = {
     "Removes a fixed fraction of the scattering coefficient b from the absorption. About 0.14 (14 %) "
     "suits waters dominated by biological particles, about 0.18 (18 %) waters dominated by suspended "
     "sediments. Since b = c \u2212 a, this method uses both the a and the c measurement and so is noisier "
-    "than the others; each a channel is paired with the c channel at the nearest neighbouring "
-    "wavelength.",
+    "than baseline subtraction, which uses a alone; each a channel is paired with the c channel at the "
+    "nearest neighbouring wavelength.",
 
     "Assumes that there is no absorption at the reference wavelength and scales the rest of the "
     "spectrum by b: at each wavelength the value at the reference wavelength is subtracted, multiplied "
-    "by that wavelength's b over the b at the reference wavelength. It is the most error-prone of the "
-    "three methods, but the most accurate when its assumptions hold.\n"
+    "by that wavelength's b over the b at the reference wavelength. Since b = c \u2212 a, it uses both the "
+    "a and the c measurement. It is the most error-prone of the four methods, but the most accurate when "
+    "its assumptions hold.\n"
     "Assumptions:\n"
     "\u2022 There is no absorption at the reference wavelength.\n"
     "\u2022 The scattering error has the spectral shape of b.",
 
-    "Proportional subtraction after R\u00f6ttgers, McKee & Utschig (2013), Methods in Oceanography 7, "
+    "Proportional subtraction after R\u00f6ttgers, McKee & Wo\u017aniak (2013), Methods in Oceanography 7, "
     "21\u201339. The absorption at the reference wavelength is not taken to be zero: it is estimated from "
     "the measured one by the authors' empirical relation a(715) = 0.212 \u00d7 a\u2098(715)^1.135. The "
     "attenuation is divided by the attenuation tube's acceptance factor e_c (0.56) before b is formed, "
     "since that tube also counts some light scattered into small angles as transmitted. The difference "
     "between the measured and the estimated absorption at the reference wavelength is then removed in "
-    "proportion to b, as in proportional subtraction.\n"
+    "proportion to b, as in proportional subtraction; it too uses both a and c.\n"
     "Assumptions:\n"
     "\u2022 The empirical relation, derived for coastal waters, holds for the water measured.\n"
     "\u2022 The scattering error has the spectral shape of b.",

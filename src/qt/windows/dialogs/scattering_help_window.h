@@ -6,7 +6,7 @@ class QLabel;
 
 namespace brinmar::qt {
 
-// "Scattering corrections": the explanation of the three scattering
+// "Scattering corrections": the explanation of the four scattering
 // corrections of the reflecting tube, offered as help beside the scattering
 // choices. A window of its own, not modal, read only: each method's example
 // settings are written out as text, so nothing looks as if it could be set

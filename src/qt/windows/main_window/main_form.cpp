@@ -358,7 +358,6 @@ void main_form::bind_post_processing_tab() {
             state.ItemIndex = index;
             run([this, click] { (main_->post_processing().*click)(); });
         });
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [&state] { state.ItemIndex = -1; });
     };
     bind_source(tab.PD_TempSource, model.PD_TempSource, &post_processing_commands::PD_TempSourceClick);
     bind_source(tab.PD_SalnSource, model.PD_SalnSource, &post_processing_commands::PD_SalnSourceClick);

@@ -59,11 +59,9 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     E_CTDFile = file_box("E_CTDFile");
     CB_Temp = named<QCheckBox>("CB_Temp", "Temperature");
     PD_TempSource = named<QComboBox>("PD_TempSource");
-    PD_TempSource->setEditable(true);
     E_Temp = named<QLineEdit>("E_Temp", "21");
     CB_Saln = named<QCheckBox>("CB_Saln", "Salinity");
     PD_SalnSource = named<QComboBox>("PD_SalnSource");
-    PD_SalnSource->setEditable(true);
     E_Saln = named<QLineEdit>("E_Saln", default_salinity_psu);
     CB_Scat = named<QCheckBox>("CB_Scat", "Scattering Correction");
     PD_Scattering = named<QComboBox>("PD_Scattering");
