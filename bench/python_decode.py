@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Brinmar from Python against Brinmar in C++, in one run.
 
 1. Decoding: records/s of brinmar.decode (the C++ decoder, the arrays and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Python module's native part, brinmar._brinmar: the core's decoders,
 // readers, corrections and writers, handing arrays to the brinmar package,
 // which makes xarray Datasets of them.
@@ -78,6 +79,8 @@ py::dict attributes_in(const scratch_file& file) {
 py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool float32, const std::string& start_time) {
     const std::string capture_path = path_text(capture);
     netcdf_options options;
+    // A Dataset of a capture without a known start keeps the meter's milliseconds.
+    options.start_required = false;
     options.corrected = false;
     // Refused before the capture is read.
     options.start = start_time.empty() ? start_from_file_name(capture_path) : parse_start_time(start_time);
@@ -139,6 +142,8 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
         data.load_file(path_text(path), false);
     }
     netcdf_options options;
+    // A Dataset of a capture without a known start keeps the meter's milliseconds.
+    options.start_required = false;
     options.corrected = false;
     // The file's own start line first, as brinmar-process reads it.
     options.start = find_start(data, {start_time, {}, data.data_file});

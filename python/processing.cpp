@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing.h"
 
 #include <CLI/CLI.hpp>
@@ -98,6 +99,7 @@ py::dict process_state(const py::dict& state, const std::vector<std::string>& wo
         py::gil_scoped_release unlocked;
         lag = apply_to_loaded(options, data);
         netcdf_options written;
+        written.start_required = false;
         written.corrected = true;
         written.start = find_start(data, {options.netcdf.start_time, options.netcdf.time_zone, data.data_file});
         written.created = std::time(nullptr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data file and the choices a user makes after opening it, through every
 // processing step and every writer: the steps either refuse with the one
 // failure type or give files that exist, whatever the file and the choices.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Brinmar from Python: the a and c meter's captures and files as xarray
 Datasets, decoded and corrected by Brinmar's own core.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Archives of captures on Dask: one task per capture.
 
     from distributed import Client, LocalCluster

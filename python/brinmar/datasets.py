@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """xarray Datasets of Brinmar's data: made from the core's arrays without a
 copy, and made back into the core's data set for processing and writing."""
 

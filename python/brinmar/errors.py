@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Brinmar's refusals as Python exceptions.
 
 Every exception carries exactly the sentence the program shows for the same

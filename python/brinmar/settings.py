@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The settings of brinmar.process as the words of ``brinmar-process process``.
 
 The names are that command's long options with underscores for dashes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A capture decoded, corrected and plotted with xarray.
 
     python3 plot_capture.py capture.bin meter.dev ctd.txt spectra.png

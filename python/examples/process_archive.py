@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An archive of captures processed on a local Dask cluster of two workers.
 
     python3 process_archive.py meter.dev out_folder capture1.bin capture2.bin ...

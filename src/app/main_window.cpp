@@ -134,6 +134,8 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
 void TF_Main::register_frame(TFr_ParentFrame& frame) { frames.push_back(&frame); }
 
 void TF_Main::attach_frames(data_event event) {
+    // A data set just put in place holds no corrections of the user's yet.
+    if (event != data_event::first_activation && event != data_event::acquisition_stopped) processed_unsaved_ = false;
     for (auto* frame : frames) {
         switch (event) {
             case data_event::first_activation: frame->set_live(false); break;
@@ -346,12 +348,16 @@ void TF_Main::M_ExitClick() {
 }
 
 bool TF_Main::may_end() {
-    if (!session_) return true;
-    const std::string question = session_->exit_question();
+    std::string question = session_ ? session_->exit_question() : std::string();
+    std::string title = "Acquisition running";
+    if (question.empty() && processed_unsaved_ && data) {
+        question = "The corrections applied to " + (data->data_file.empty() ? std::string("the data") : data->data_file) +
+                   " have not been saved.\n\nEnd Brinmar all the same?";
+        title = "Processed data not saved";
+    }
     if (question.empty()) return true;
     data_lock::released free_data_path(&acquisition_lock);
-    return ui_.message_boxes.show(question, "Acquisition running", ui::button::yes | ui::button::no) ==
-           ui::button::yes;
+    return ui_.message_boxes.show(question, title, ui::button::yes | ui::button::no) == ui::button::yes;
 }
 
 void TF_Main::hold(acquisition_session& session, post_processing_commands& post) {
@@ -510,6 +516,9 @@ void TF_Main::apply_correction_controls() {
         }
     }
 
+    // Corrections chosen on an opened file are work a Save would keep.
+    if (active_tab == post_processing_tab)
+        processed_unsaved_ = data->do_temp || data->do_saln || data->do_water || data->do_scat || data->ctd_merged;
     for (auto* frame : frames) frame->refresh();
 }
 

@@ -275,6 +275,8 @@ public:
     // During an acquisition, asks whether to end the program all the same;
     // true when nothing runs or the answer is yes.
     bool may_end();
+    // The processed data set was saved (or replaced): ending asks nothing.
+    void processed_saved() { processed_unsaved_ = false; }
     bool exit_requested() const { return exit_requested_; }
 
     // The 1 s clock: L_Clock shows the local time as asctime() writes it,
@@ -368,6 +370,9 @@ private:
     post_processing_commands* post_processing_ = nullptr;
     bool first_activation_ = true;
     bool exit_requested_ = false;
+    // Corrections were applied on the post-processing tab since the data set
+    // was opened or last saved.
+    bool processed_unsaved_ = false;
     plot_frame_factory* frame_factory_ = nullptr;
     // Destroyed before the data set they may still point to.
     std::vector<std::unique_ptr<TF_Plot>> owned_plot_windows_;

@@ -233,6 +233,7 @@ void post_processing_commands::B_SavePostClick() {
 
     HYP_Data& data = *main_.data;
     save_file(data, *path, [&data](const std::string& write_path) { data.save_processed(write_path, true, false); });
+    main_.processed_saved();
 }
 
 void post_processing_commands::B_LoadScheduleClick() {
@@ -313,6 +314,7 @@ void post_processing_commands::M_SaveNetCDFClick() {
     options.start = found && start_query.E_Start == offered ? found : start_query.entered;
     options.created = ui_.clock.now();
     save_file(data, *path, [&](const std::string& write_path) { write_netcdf(data, write_path, options); });
+    main_.processed_saved();
 }
 
 void post_processing_commands::M_OpenBinaryClick() {

@@ -389,6 +389,28 @@ TEST_F(PostProcessing, SaveWritesTheProcessedFileWithoutKeepingCorrectedCopies) 
     EXPECT_EQ(reread.records.size(), records);
 }
 
+// Corrections chosen on an opened file and not yet saved are asked about
+// before the program ends; once saved, nothing is asked.
+TEST_F(PostProcessing, ExitAsksWhileCorrectionsAreUnsaved) {
+    open_data_file(hyp_data_file());
+    main.active_tab = TF_Main::post_processing_tab;
+    ASSERT_TRUE(main.may_end()) << "an opened file alone is nothing to lose";
+    EXPECT_TRUE(boxes.showings.empty());
+
+    main.PostProcess.CB_Temp.Checked = true;
+    main.apply_correction_controls();
+    boxes.answers = {ui::button::no};
+    EXPECT_FALSE(main.may_end());
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].title, "Processed data not saved");
+    EXPECT_NE(boxes.showings[0].text.find(" have not been saved."), std::string::npos) << boxes.showings[0].text;
+
+    ui.save_dialog.answers = {(dir() / "kept.dat").string()};
+    commands.B_SavePostClick();
+    EXPECT_TRUE(main.may_end());
+    EXPECT_EQ(boxes.showings.size(), 1u) << "saved: nothing asked";
+}
+
 TEST_F(PostProcessing, SaveCancelledWritesNothing) {
     open_data_file(hyp_data_file());
     commands.B_SavePostClick();
@@ -435,7 +457,15 @@ TEST_F(PostProcessing, SavesRefuseToReplaceTheFilesTheDataSetCameFrom) {
         {"Save over another name of it", [this] { return main.run_handler([this] { commands.B_SavePostClick(); }); }, linked},
         {"Save over the water calibration", [this] { return main.run_handler([this] { commands.B_SavePostClick(); }); },
          water},
-        {"Save As NetCDF over the data file", [this] { return main.run_menu_item("M_SaveNetCDF"); }, data_file},
+        {"Save As NetCDF over the data file",
+         [this] {
+             modal.steps.push_back([this] {
+                 commands.start_query.E_Start = "2010-03-18T13:05:09Z";
+                 commands.start_query.B_OKClick();
+             });
+             return main.run_menu_item("M_SaveNetCDF");
+         },
+         data_file},
         {"Save Particulate over the data file",
          [this] { return main.run_handler([this] { commands.B_SaveParticulateClick(); }); }, data_file},
     };
@@ -994,7 +1024,7 @@ TEST_F(PostProcessing, ImportDecodesTheCaptureWithTheDeviceFileOfTheAcquisitionT
         const std::string saved = (dir() / "imported.dat").string();
         ui.save_dialog.answers.push_back(saved);
         commands.B_SavePostClick();
-        EXPECT_EQ(ui.save_dialog.proposed.back(), c.bin.substr(0, c.bin.size() - 4) + "_corrected_20100318140509.dat");
+        EXPECT_EQ(ui.save_dialog.proposed.back(), c.bin.substr(0, c.bin.size() - 4) + "_corrected_20100318T140509Z.dat");
         std::ifstream written(saved);
         std::string line;
         bool named = false;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A program's manual page against what the program itself says: every
 # command and option its --help (and each command's --help) lists is in the
 # page, the page gives the exit statuses the help gives, and --version

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What every test of the Python module shares: the programs built beside
 it, the examples, and captures from the simulated meter with faults."""
 

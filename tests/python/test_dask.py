@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Archives on Dask: 20 simulated captures on a local cluster of two worker
 processes, the same as a serial run."""
 

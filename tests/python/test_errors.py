@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Refusals reach Python as brinmar.Error subclasses with the program's texts."""
 
 import pytest

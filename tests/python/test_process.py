@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """brinmar.process and brinmar.write_processed: brinmar-process process's
 corrections, names and defaults, to the last written digit."""
 
@@ -107,17 +108,20 @@ def test_processed_dataset_is_the_netcdf_file_brinmar_process_writes(case, data_
     water = str(data_files / "pure.wcf")
     settings, words = (_with_water(x, water) for x in CASES[case])
     dat = data_files / "hyp_example.dat"
-    brinmar_process("process", dat, "-o", tmp_path / "cli.nc", "--format", "netcdf", *words)
+    # NetCDF places the records on the calendar: both are given the start.
+    start = "2010-03-18T13:05:09Z"
+    brinmar_process("process", dat, "-o", tmp_path / "cli.nc", "--format", "netcdf", "--start-time", start, *words)
     from_file = brinmar.open(tmp_path / "cli.nc")
-    processed = brinmar.process(brinmar.open(dat), **settings)
+    processed = brinmar.process(brinmar.open(dat, start_time=start), **settings)
     assert set(processed.variables) == set(from_file.variables), case
     for name in from_file.variables:
         np.testing.assert_array_equal(processed[name].values, from_file[name].values, err_msg=f"{case}: {name}")
         _assert_same_attributes(processed[name].attrs, from_file[name].attrs, f"{case}: {name}")
-    # What differs between two writings of the same data: when they were made.
-    same = {k: v for k, v in from_file.attrs.items() if k not in ("history", "date_created")}
+    # What differs between two writings of the same data: when they were
+    # made, and the id the file takes from its own name.
+    same = {k: v for k, v in from_file.attrs.items() if k not in ("history", "date_created", "id")}
     _assert_same_attributes({k: processed.attrs[k] for k in same}, same, case)
-    assert processed.attrs["brinmar_settings"] == " ".join(words), case
+    assert processed.attrs["brinmar_settings"] == " ".join([*words, "--start-time", start]), case
 
 
 def test_process_of_a_decoded_capture_differs_from_the_text_chain_only_by_the_texts_rounding(data_files):
@@ -186,7 +190,7 @@ REFUSALS = {
     "a method the command does not offer": ({"scattering": "hyperbolic"}, brinmar.RefusedInput,
                                             "--scattering: hyperbolic not in {baseline,proportional,percentage,rottgers}"),
     "an acceptance above 1": ({"scattering": "rottgers", "acceptance": 1.5}, brinmar.RefusedInput,
-                              "--acceptance: Value 1.5 not in range 0.000001 to 1.000000"),
+                              "--acceptance: 1.5 is not an acceptance above 0 and at most 1"),
     "a missing CTD file": ({"ctd": "/nonexistent/ctd.txt"}, brinmar.MissingFile,
                            "--ctd: File does not exist: /nonexistent/ctd.txt"),
     "a lag without a CTD file": ({"ctd_lag": "100"}, brinmar.RefusedInput, "--ctd-lag requires --ctd"),

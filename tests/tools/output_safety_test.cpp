@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No command of brinmar-process destroys data: every subcommand and output
 // format under every condition that has cost users files (an existing
 // output, an output that is the input, two inputs for one name, a missing or
@@ -65,12 +66,12 @@ const std::vector<command>& commands() {
     static const std::vector<command> list = {
         {"decode, text", "decode --dev '" + examples + "/hyp_example.dev'", "cast.bin", false, true, "cast.dat", "cast.bin",
          false},
-        {"decode, NetCDF", "decode --format netcdf --dev '" + examples + "/hyp_example.dev'", "cast.bin", false, true,
+        {"decode, NetCDF", "decode --format netcdf --start-time 2026-06-01T08:00:00Z --dev '" + examples + "/hyp_example.dev'", "cast.bin", false, true,
          "cast.nc", "cast.bin", true},
         {"process, text streamed", "process --ctd '{dir}/ctd.txt' --temperature-correction --temperature-source ctd",
          "cast.dat", false, false, "out.dat", "ctd.txt", false},
         {"process, text binned", "process --bin 5", "cast.dat", false, false, "out.dat", "cast.dat", false},
-        {"process, NetCDF", "process --format netcdf --scattering baseline", "cast.dat", false, false, "out.nc",
+        {"process, NetCDF", "process --format netcdf --start-time 2026-06-01T08:00:00Z --scattering baseline", "cast.dat", false, false, "out.nc",
          "cast.dat", true},
         {"water", "water --lines 5-20 --water-temperature 19.5", "cast.dat", true, false, "out.wcf", "cast.dat", false},
         {"devfile", "devfile --lines 5-20", "cast.dat", true, false, "out.dev", "cast.dat", false},
@@ -458,11 +459,11 @@ TEST(CommandLine, FollowsTheConventionsOfTheShell) {
          {}, "brinmar-process: {dir}/gone.dat: No such file or directory", "cast.dat: 61 records -> {dir}/p/cast_corrected_"},
         {"-o - writes the text to standard output, the summary to standard error",
          "process '{dir}/cast.dat' -o -", 0, {}, {"-"}, "cast.dat: 61 records -> -", "Output of hyp/flt data\n"},
-        {"-o - takes no NetCDF", "process --format netcdf '{dir}/cast.dat' -o -", 2, {}, {"-"}, "a NetCDF file needs a name",
+        {"-o - takes no NetCDF", "process --format netcdf --start-time 2026-06-01T08:00:00Z '{dir}/cast.dat' -o -", 2, {}, {"-"}, "a NetCDF file needs a name",
          ""},
         {"a device is written to as it is", "water '{dir}/cast.dat' --lines 1-5 -o /dev/null", 0, {}, {}, "",
          "records 1-5 -> /dev/null"},
-        {"a device is no NetCDF file", "process --format netcdf '{dir}/cast.dat' -o /dev/null", 1, {}, {},
+        {"a device is no NetCDF file", "process --format netcdf --start-time 2026-06-01T08:00:00Z '{dir}/cast.dat' -o /dev/null", 1, {}, {},
          "/dev/null is not a regular file.", ""},
         {"-v and -f after the command", "water '{dir}/cast.dat' --lines 1-5 -o '{dir}/cast.dat' -v -f", 1, {}, {},
          "is one of the files it would be made from", ""},

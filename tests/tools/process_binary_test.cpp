@@ -554,8 +554,8 @@ TEST(ProcessBinary, NetcdfFilesHoldTheTextFilesNumbers) {
 
     // Several inputs: the Save command's names with .nc, in the folder.
     fs::copy_file(data, dir.path("second.dat"));
-    const auto many = run(dir, "process --format netcdf --timezone UTC '" + data + "' '" + dir.path("second.dat") +
-                                   "' -o '" + dir.path("nc/") + "'");
+    const auto many = run(dir, "process --format netcdf --start-time 2010-03-18T10:00:00Z '" + data + "' '" +
+                                   dir.path("second.dat") + "' -o '" + dir.path("nc/") + "'");
     ASSERT_EQ(many.status, 0) << many.err;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir.path("nc"))) {
@@ -596,11 +596,11 @@ TEST(ProcessBinary, NetcdfIsTheSameFileUnderEveryTimeZone) {
         }
         const std::string env = "env TZ='" + std::string(z.tz) + "' SOURCE_DATE_EPOCH=1780300800 '" BRINMAR_PROCESS_PATH "' ";
         const std::string nc = dir.path("decoded.nc"), out = dir.path("processed.nc");
-        ASSERT_EQ(std::system((env + "decode --format netcdf --dev '" + dev + "' -o '" + dir.path("d") + "' '" +
+        ASSERT_EQ(std::system((env + "decode --format netcdf -f --dev '" + dev + "' -o '" + dir.path("d") + "' '" +
                                capture + "' >/dev/null").c_str()),
                   0);
         decoded.push_back(read_text(dir.path("d/hyp477_20260601T080000Z.nc")));
-        ASSERT_EQ(std::system((env + "process --format netcdf '" + data + "' -o '" + out + "' --temperature-correction" +
+        ASSERT_EQ(std::system((env + "process --format netcdf -f '" + data + "' -o '" + out + "' --temperature-correction" +
                                " --scattering proportional --bin 6 >/dev/null").c_str()),
                   0);
         processed.push_back(read_text(out));

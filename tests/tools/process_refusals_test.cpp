@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brinmar-process refuses what it cannot do right, naming the reason, and
 // writes nothing for it: every case here once gave a file and exit 0.
 

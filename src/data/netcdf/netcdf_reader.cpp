@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -123,6 +125,10 @@ void set_instrument_columns(HYP_Data& d) {
 }  // namespace
 
 bool is_netcdf_file(const std::string& path) {
+    // The library reads only files it can seek in; looking at the first bytes
+    // of a pipe would also take them from the text reader that follows.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::in | std::ios::binary);
     char magic[4] = {};
     if (!in.read(magic, sizeof magic)) return false;

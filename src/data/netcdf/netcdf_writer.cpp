@@ -414,10 +414,11 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             throw failure("Line " + std::to_string(l) + " has fewer values than there are wavelengths.");
         if (with_ctd && l >= d.ctd_per_line.rows.size()) throw failure("No CTD values for line " + std::to_string(l) + ".");
     }
-    if (!o.start) throw failure(start_unknown_program_text);
+    if (!o.start && o.start_required) throw failure(start_unknown_program_text);
     // The meter's time stamp at the start: its milliseconds are the time
-    // coordinate's.
-    const double time_zero = o.start->meter_ms.value_or(count > 0 ? d.records.front().time : 0.0);
+    // coordinate's. Without a start the coordinate is the meter's own clock.
+    const double time_zero =
+        o.start ? o.start->meter_ms.value_or(count > 0 ? d.records.front().time : 0.0) : 0.0;
 
     nc_file f(path);
     const int nc = f.id();
@@ -443,12 +444,19 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     f.text(time_var, "coverage_content_type", "coordinate");
     f.text(time_var, "long_name", "time");
     f.text(time_var, "axis", "T");
-    f.text(time_var, "units", "milliseconds since " + utc_text(o.start->utc_seconds));
-    f.text(time_var, "calendar", "standard");
-    f.text(time_var, "comment",
-           std::string(o.start->meter_ms ? "The start of the acquisition is known with the meter's time then, "
-                                         : "The first record is at the start of the acquisition, ") +
-               o.start->source + "; records follow by the meter's own clock (meter_time)." + bin_times);
+    if (o.start) {
+        f.text(time_var, "units", "milliseconds since " + utc_text(o.start->utc_seconds));
+        f.text(time_var, "calendar", "standard");
+        f.text(time_var, "comment",
+               std::string(o.start->meter_ms ? "The start of the acquisition is known with the meter's time then, "
+                                             : "The first record is at the start of the acquisition, ") +
+                   o.start->source + "; records follow by the meter's own clock (meter_time)." + bin_times);
+    } else {
+        f.text(time_var, "units", "ms");
+        f.text(time_var, "comment",
+               "Milliseconds since the meter was switched on: the date and time of the acquisition's start are not "
+               "known." + bin_times);
+    }
     int bounds_var = -1;
     if (binned) {
         const int ends_dim = f.dimension("nv", 2);
@@ -594,7 +602,8 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         f.text(count_var, "coverage_content_type", "auxiliaryInformation");
     }
     write_global_attributes(f, d, o, with_ctd, path);
-    if (count > 0) write_time_coverage(f, o, d.records.front().time - time_zero, d.records.back().time - time_zero);
+    if (count > 0 && o.start)
+        write_time_coverage(f, o, d.records.front().time - time_zero, d.records.back().time - time_zero);
     f.check(nc_enddef(nc));
 
     const std::vector<double> a_wl(d.a_wl.begin(), d.a_wl.end());

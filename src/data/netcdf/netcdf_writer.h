@@ -18,8 +18,11 @@ struct netcdf_options {
     // the stored records, calibrated only, as the instrument-style text file
     // has them.
     bool corrected = true;
-    // Places the time coordinate on the calendar; required.
+    // Places the time coordinate on the calendar; required unless
+    // start_required is false, when the coordinate stays the meter's
+    // milliseconds (a Dataset in memory; never a file for others).
     std::optional<acquisition_start> start;
+    bool start_required = true;
     std::string device_file;  // the device file that calibrated the records, when known
     std::string raw_capture;  // the raw capture they were decoded from, when they were
     std::time_t created = 0;  // when the file is written, for its history
