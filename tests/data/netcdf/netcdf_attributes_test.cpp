@@ -141,7 +141,9 @@ TEST_F(NetcdfAttributes, EveryFileKindCarriesTheCfAndAcddAttributes) {
             EXPECT_EQ(attribute_type(nc, var, "_FillValue"), variable_type(nc, var));
             EXPECT_TRUE(has_attribute(nc, var, "coverage_content_type"));
             // Flags are counted in no unit; CF asks none of them.
-            if (var != "quality_flag") EXPECT_TRUE(has_attribute(nc, var, "units"));
+            if (var != "quality_flag") {
+                EXPECT_TRUE(has_attribute(nc, var, "units"));
+            }
             EXPECT_TRUE(has_attribute(nc, var, "long_name"));
         }
         for (const std::string& var : coordinates) {
@@ -184,7 +186,9 @@ TEST_F(NetcdfAttributes, EveryFileKindCarriesTheCfAndAcddAttributes) {
         // The corrections' parameters, readable by a program.
         for (const std::string& attribute : c.correction_attributes)
             EXPECT_TRUE(has_attribute(nc, "", attribute.c_str())) << attribute;
-        if (c.correction_attributes.empty()) EXPECT_FALSE(has_attribute(nc, "", "correction_temperature"));
+        if (c.correction_attributes.empty()) {
+            EXPECT_FALSE(has_attribute(nc, "", "correction_temperature"));
+        }
     }
 }
 

@@ -24,12 +24,6 @@
 namespace brinmar::qt {
 namespace {
 
-QStringList items(const QComboBox& box) {
-    QStringList all;
-    for (int i = 0; i < box.count(); ++i) all.append(box.itemText(i));
-    return all;
-}
-
 TEST(scattering_help_window_test, explains_the_four_methods_with_their_settings_as_text) {
     scattering_help_window window;
     window.show();
