@@ -48,7 +48,7 @@ std::vector<raw_spool_file> interrupted_raw_spools(const std::string& folder);
 
 // The spool folder: $XDG_STATE_HOME/Brinmar/spool, $HOME/.local/state in
 // place of XDG_STATE_HOME when that is unset or not an absolute path (as the
-// XDG base directory specification says). A program run on settings the
+// XDG base directories ask). A program run on settings the
 // user named (BRINMAR_SETTINGS: `settings_named`) keeps its spool beside
 // them, so that throw-away settings leave nothing in the user's own state.
 std::string raw_spool_folder_for(const std::string& settings_folder, bool settings_named,

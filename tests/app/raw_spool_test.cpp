@@ -80,8 +80,8 @@ TEST(RawSpool, FolderIsStateNotConfiguration) {
         const char* expected;
     } cases[] = {
         {"XDG_STATE_HOME set", false, "/var/state/jane", "/var/state/jane/Brinmar/spool"},
-        {"XDG_STATE_HOME unset: the specification's default", false, "", "/home/jane/.local/state/Brinmar/spool"},
-        {"XDG_STATE_HOME relative: ignored, as the specification asks", false, "state",
+        {"XDG_STATE_HOME unset: the XDG default", false, "", "/home/jane/.local/state/Brinmar/spool"},
+        {"XDG_STATE_HOME relative: ignored, as XDG asks", false, "state",
          "/home/jane/.local/state/Brinmar/spool"},
         {"throw-away settings keep their spool beside them", true, "/var/state/jane", "/tmp/demo/spool"},
     };
