@@ -201,12 +201,13 @@ std::size_t Serial::read(std::uint8_t* buffer, std::size_t count) {
 
 bool Serial::gone() const { return gone_; }
 
-// Qt 6.4 reports the end of a hung-up line as ReadError or ResourceError
-// depending on a stale errno, so the descriptor is asked directly as well.
+// Qt 6.4 sets ResourceError from whatever errno a read that found nothing
+// left behind (EAGAIN included), so on a busy machine a live pseudo-terminal
+// that polled readable a moment early looked unplugged. The descriptor is
+// asked instead: a hung-up line reports POLLHUP until it is closed.
 bool Serial::hung_up() const {
-    if (port_->error() == QSerialPort::ResourceError) return true;
 #ifdef _WIN32
-    return false;
+    return port_->error() == QSerialPort::ResourceError;
 #else
     pollfd probe{static_cast<int>(port_->handle()), POLLIN, 0};
     return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ void when_shown(std::function<void(Window&)> act, int attempts = 200) {
         }
     });
 }
+
+// Chooses `path` in a file dialog that is showing, as typing it would.
+// QFileDialog::selectFile leaves the name box alone once it has the focus,
+// and whether it has it yet depends on how soon the window was activated.
+void select_file(QFileDialog& dialog, const QString& path);
 
 // Saves a picture of `widget` as <build folder>/screenshots/<name>.png and
 // returns its path.

@@ -125,7 +125,7 @@ protected:
         const std::string path = dir.path(name);
         decoded.write_raw_text(path);
         testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(path));
+            testing::select_file(dialog, QString::fromStdString(path));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
@@ -295,7 +295,7 @@ TEST_F(Program, OpensADataFileAndDrawsItsRecords) {
     app->show();
     auto& form = app->form();
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(path));
+        testing::select_file(dialog, QString::fromStdString(path));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
@@ -321,7 +321,7 @@ TEST_F(Program, ACaptureOpenedForPostProcessingIsOnThePostProcessingTab) {
     auto& form = app->form();
     ASSERT_EQ(form.PageControl1->currentIndex(), 0);
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(hyp_bin));
+        testing::select_file(dialog, QString::fromStdString(hyp_bin));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     menu_item("M_OpenBinary")->trigger();
@@ -416,7 +416,7 @@ TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
     app->show();
     app->form().resize(1100, 700);
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(path));
+        testing::select_file(dialog, QString::fromStdString(path));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
@@ -481,7 +481,7 @@ TEST_F(Program, EachOpenDialogStartsInItsOwnLastFolderAfterARestartAndProposesNo
     app = std::make_unique<qt::program>();
     app->show();
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(path));
+        testing::select_file(dialog, QString::fromStdString(path));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     QTest::mouseClick(app->form().PostProcess->B_LoadData, Qt::LeftButton);
@@ -636,12 +636,15 @@ TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
 
     when_shown_within<QFileDialog>(
         [&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(path));
+            testing::select_file(dialog, QString::fromStdString(path));
             QMetaObject::invokeMethod(&dialog, "accept");
         },
         20);
     QTest::mouseClick(form.RealTime->B_Start, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held() >= 20 && file_size(path) > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held() >= 20 && file_size(path) > 0; }, 30000))
+        << held() << " records, " << file_size(path) << " bytes saved; \""
+        << form.RealTime->L_Progress->text().toStdString() << "\", \""
+        << form.RealTime->L_Disconnections->text().toStdString() << '"';
 
     std::size_t records_at_open = 0, records_at_close = 0;
     bool answered = false;
@@ -714,7 +717,7 @@ TEST_F(Program, FilteredSwitchingFromAValveScheduleIsMarkedInTheTimePlot) {
     auto& form = app->form();
     form.PageControl1->setCurrentIndex(TF_Main::post_processing_tab);
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(path));
+        testing::select_file(dialog, QString::fromStdString(path));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);
@@ -722,7 +725,7 @@ TEST_F(Program, FilteredSwitchingFromAValveScheduleIsMarkedInTheTimePlot) {
     EXPECT_EQ(plot.channel_count(), 2) << "nothing beside a and c while the features are off";
 
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(schedule));
+        testing::select_file(dialog, QString::fromStdString(schedule));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     QTest::mouseClick(form.PostProcess->B_LoadSchedule, Qt::LeftButton);
@@ -759,7 +762,7 @@ TEST_F(Program, TheSourceListsTakeNoTypedText) {
     auto& form = app->form();
     form.PageControl1->setCurrentIndex(TF_Main::post_processing_tab);
     testing::when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(path));
+        testing::select_file(dialog, QString::fromStdString(path));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     QTest::mouseClick(form.PostProcess->B_LoadData, Qt::LeftButton);

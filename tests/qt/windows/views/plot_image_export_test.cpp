@@ -27,7 +27,7 @@ protected:
     void save_image(const QString& name, int filter, int width, int height) {
         brinmar::testing::when_shown<QFileDialog>([=, this](QFileDialog& d) {
             d.selectNameFilter(d.nameFilters().at(filter));
-            d.selectFile(folder.filePath(name));
+            testing::select_file(d, folder.filePath(name));
             brinmar::testing::when_shown<image_size_dialog>([=](image_size_dialog& size) {
                 size.E_Width->setValue(width);
                 size.E_Height->setValue(height);
@@ -99,7 +99,7 @@ TEST_F(plot_image_export_test, proposes_the_title_and_starts_from_the_size_on_sc
     QSize offered;
     brinmar::testing::when_shown<QFileDialog>([&](QFileDialog& d) {
         proposed = d.selectedFiles().value(0);
-        d.selectFile(folder.filePath(QStringLiteral("picture.png")));
+        testing::select_file(d, folder.filePath(QStringLiteral("picture.png")));
         brinmar::testing::when_shown<image_size_dialog>([&](image_size_dialog& size) {
             offered = QSize(size.E_Width->value(), size.E_Height->value());
             size.reject();
@@ -141,7 +141,7 @@ TEST_F(plot_image_export_test, the_overwrite_question_names_the_file_the_extensi
         QString question;
         brinmar::testing::when_shown<QFileDialog>([&](QFileDialog& d) {
             d.selectNameFilter(d.nameFilters().at(0));
-            d.selectFile(folder.filePath(QString::fromLatin1(c.typed)));
+            testing::select_file(d, folder.filePath(QString::fromLatin1(c.typed)));
             if (c.asked) {
                 brinmar::testing::when_shown<QMessageBox>([&](QMessageBox& box) {
                     question = box.text();
