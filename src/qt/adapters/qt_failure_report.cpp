@@ -11,7 +11,7 @@ void qt_failure_report::report(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(application_title), to_qstring(text), QMessageBox::Ok,
                     parent_);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    loop_.run(box);
 }
 
 }  // namespace brinmar::qt

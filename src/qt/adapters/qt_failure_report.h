@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 
+#include "qt/adapters/modal_loop.h"
 #include "ui/failure_report.h"
 
 class QWidget;
@@ -16,9 +17,12 @@ public:
     explicit qt_failure_report(QWidget* parent = nullptr) : parent_(parent) {}
 
     void report(const std::string& text) override;
+    // Modal loops let go of `lock` while they run (see modal_loop).
+    void release_while_open(data_lock* lock) { loop_.release_while_open(lock); }
 
 private:
     QWidget* parent_;
+    modal_loop loop_;
 };
 
 }  // namespace brinmar::qt

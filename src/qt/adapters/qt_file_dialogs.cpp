@@ -36,9 +36,9 @@ protected:
 
 // Shows a file dialog set up from the shared state; the folder it ends in is
 // remembered for the next bare name.
-std::optional<QString> run_file_dialog(QWidget* parent, purpose what, const std::string& title,
-                                       const std::string& filter, const std::string& file_name, QString& folder,
-                                       int& chosen_filter) {
+std::optional<QString> run_file_dialog(QWidget* parent, const modal_loop& loop, purpose what,
+                                       const std::string& title, const std::string& filter,
+                                       const std::string& file_name, QString& folder, int& chosen_filter) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (what == purpose::open) {
@@ -69,7 +69,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, purpose what, const std:
     }
     if (!proposed.fileName().isEmpty()) dialog.selectFile(proposed.fileName());
 
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = loop.run(dialog) == QDialog::Accepted;
     folder = dialog.directory().absolutePath();
     if (!accepted) return std::nullopt;
     chosen_filter = std::max<int>(0, static_cast<int>(filter_list.indexOf(dialog.selectedNameFilter())));
@@ -83,7 +83,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, purpose what, const std:
 std::optional<std::string> qt_open_file_dialog::ask(const std::string& title, const std::string& filter,
                                                     const std::string& file_name) {
     int chosen_filter = 0;
-    const auto chosen = run_file_dialog(parent_, purpose::open, title, filter, file_name, folder_, chosen_filter);
+    const auto chosen = run_file_dialog(parent_, loop_, purpose::open, title, filter, file_name, folder_, chosen_filter);
     if (!chosen) return std::nullopt;
     set_selected_filter(chosen_filter);
     return to_std_string(*chosen);
@@ -92,17 +92,17 @@ std::optional<std::string> qt_open_file_dialog::ask(const std::string& title, co
 std::optional<std::string> qt_save_file_dialog::ask(const std::string& title, const std::string& filter,
                                                     const std::string& file_name) {
     int chosen_filter = 0;
-    const auto typed = run_file_dialog(parent_, purpose::save, title, filter, file_name, folder_, chosen_filter);
+    const auto typed = run_file_dialog(parent_, loop_, purpose::save, title, filter, file_name, folder_, chosen_filter);
     if (!typed) return std::nullopt;
     // The file the command will write may have more to its name than was typed.
     const QString chosen = to_qstring(completed_name(to_std_string(*typed), chosen_filter));
     const QFileInfo target(chosen);
     if (target.exists()) {
-        const auto answer = QMessageBox::question(
-            parent_, QStringLiteral("Confirm Save As"),
-            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) return std::nullopt;
+        QMessageBox replace(QMessageBox::Question, QStringLiteral("Confirm Save As"),
+                            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+                            QMessageBox::Yes | QMessageBox::No, parent_);
+        replace.setDefaultButton(QMessageBox::No);
+        if (loop_.run(replace) != QMessageBox::Yes) return std::nullopt;
     }
     set_selected_filter(chosen_filter);
     return to_std_string(chosen);
@@ -113,7 +113,7 @@ std::optional<std::string> qt_folder_chooser::choose(const std::string& title, c
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (loop_.run(dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return to_std_string(QDir::toNativeSeparators(chosen.front()));

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "qt/adapters/modal_loop.h"
 #include "ui/file_dialogs.h"
 
 class QWidget;
@@ -23,9 +24,14 @@ protected:
     std::optional<std::string> ask(const std::string& title, const std::string& filter,
                                    const std::string& file_name) override;
 
+public:
+    // Modal loops let go of `lock` while they run (see modal_loop).
+    void release_while_open(data_lock* lock) { loop_.release_while_open(lock); }
+
 private:
     QWidget* parent_;
     QString folder_;
+    modal_loop loop_;
 };
 
 // Asks "<name> already exists." and "Do you want to replace it?" on two
@@ -41,9 +47,14 @@ protected:
     std::optional<std::string> ask(const std::string& title, const std::string& filter,
                                    const std::string& file_name) override;
 
+public:
+    // Modal loops let go of `lock` while they run (see modal_loop).
+    void release_while_open(data_lock* lock) { loop_.release_while_open(lock); }
+
 private:
     QWidget* parent_;
     QString folder_;
+    modal_loop loop_;
 };
 
 class qt_folder_chooser : public ui::folder_chooser {
@@ -51,9 +62,12 @@ public:
     explicit qt_folder_chooser(QWidget* parent = nullptr) : parent_(parent) {}
 
     std::optional<std::string> choose(const std::string& title, const std::string& start_folder) override;
+    // Modal loops let go of `lock` while they run (see modal_loop).
+    void release_while_open(data_lock* lock) { loop_.release_while_open(lock); }
 
 private:
     QWidget* parent_;
+    modal_loop loop_;
 };
 
 }  // namespace brinmar::qt

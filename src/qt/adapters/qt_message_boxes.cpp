@@ -71,7 +71,7 @@ ui::answer qt_message_boxes::show(const std::string& text, const std::string& ti
     box.setEscapeButton(escape);
     box.set_can_escape(escape != nullptr);
 
-    box.exec();
+    loop_.run(box);
 
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr) clicked = escape;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 
+#include "qt/adapters/modal_loop.h"
 #include "ui/message_box.h"
 
 class QWidget;
@@ -20,9 +21,12 @@ public:
     explicit qt_message_boxes(QWidget* parent = nullptr) : parent_(parent) {}
 
     ui::answer show(const std::string& text, const std::string& title, ui::buttons offered) override;
+    // Modal loops let go of `lock` while they run (see modal_loop).
+    void release_while_open(data_lock* lock) { loop_.release_while_open(lock); }
 
 private:
     QWidget* parent_;
+    modal_loop loop_;
 };
 
 }  // namespace brinmar::qt

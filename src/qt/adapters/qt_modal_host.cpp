@@ -52,7 +52,7 @@ void qt_modal_host::run_modal(modal_form& form) {
     if (!form.showing()) return;
 
     window.model_to_widgets();
-    window.exec();
+    loop_.run(window);
     // exec() returns when finish_if_done() closes the window; anything else
     // that takes it down counts as the close box.
     form.FormClose();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "qt/adapters/modal_loop.h"
 #include "ui/failure_report.h"
 #include "ui/modal_form.h"
 
@@ -58,9 +59,13 @@ public:
     // without a registered window is a programming error.
     void run_modal(modal_form& form) override;
 
+    // Modal loops let go of `lock` while they run (see modal_loop).
+    void release_while_open(data_lock* lock) { loop_.release_while_open(lock); }
+
 private:
     ui::failure_report& report_;
     std::map<const modal_form*, modal_window*> windows_;
+    modal_loop loop_;
 };
 
 }  // namespace brinmar::qt

@@ -51,6 +51,16 @@ program::program(const program_options& options)
       disconnections_(label_sink::on_label(*form_.RealTime->L_Disconnections)),
       not_saving_(label_sink::on_label(*form_.RealTime->L_NotSaving)) {
     const handler_runner run = [this](const std::function<void()>& handler) { form_.run(handler); };
+    // Commands and ticks hold the data lock; no box or dialog they open keeps
+    // it while it waits for a person.
+    data_lock* const data = &main_.acquisition_lock;
+    boxes_.release_while_open(data);
+    failures_.release_while_open(data);
+    modal_.release_while_open(data);
+    folder_chooser_.release_while_open(data);
+    for (auto* dialog : {&save_dialog_, &selected_data_save_dialog_, &image_save_dialog_})
+        dialog->release_while_open(data);
+    open_dialog_.release_while_open(data);
     for (ui::file_dialog* dialog : {static_cast<ui::file_dialog*>(&open_dialog_), static_cast<ui::file_dialog*>(&save_dialog_),
                                     static_cast<ui::file_dialog*>(&selected_data_save_dialog_),
                                     static_cast<ui::file_dialog*>(&image_save_dialog_)})

@@ -613,9 +613,10 @@ TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
 
 // The continuous file's folder goes (a USB stick pulled): the tick's own
 // "Not saving" box, a real one, stays open for seconds while the meter sends
-// at ten times its rate; then the window's thread is kept busy. The data path
-// takes every byte meanwhile, and in the end the spool and the continuous
-// file hold exactly what the simulator sent, each record once, in order.
+// at ten times its rate; then the window's thread is kept busy; then the
+// About box stands open. The data path takes every byte meanwhile, and in the
+// end the spool and the continuous file hold exactly what the simulator sent,
+// each record once, in order.
 TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
     constexpr int count = 400;  // 10 s at 40 a second
     const std::string truth_path = dir.path("truth.txt"), stick = dir.path("stick"),
@@ -668,6 +669,20 @@ TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
     const std::size_t before_busy = held();
     std::this_thread::sleep_for(2s);
     EXPECT_GE(held(), before_busy + 40) << "80 records were sent meanwhile";
+
+    // A box of the user's own, opened from the menu, stands open for 2 s.
+    std::size_t about_open = 0, about_closed = 0;
+    when_shown_within<QDialog>(
+        [&](QDialog& about) {
+            about_open = held();
+            QTimer::singleShot(2000, &about, [&] {
+                about_closed = held();
+                about.reject();
+            });
+        },
+        20);
+    menu_item("AboutBrinmar1")->trigger();
+    EXPECT_GE(about_closed, about_open + 40) << "80 records were sent while the About box stood open";
 
     const std::size_t all_bytes = count * hyp_record_size(83);
     ASSERT_TRUE(QTest::qWaitFor(
