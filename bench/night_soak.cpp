@@ -7,7 +7,7 @@
 // (4 a second, so 115,200 in a night of 8 hours). Continuous saving is on and
 // a schedule saves every hour.
 //
-//   night_soak [--hours H] [--schedule-minutes M] [--folder DIR] [--keep]
+//   night_soak [--hours H] [--schedule-minutes M] [--box-minutes B] [--folder DIR] [--keep]
 //
 // The faults: a bad checksum every 997th record, a bad pad every 1999th, a
 // record cut short every 1499th, garbage after every 211th; three silences of
@@ -19,6 +19,11 @@
 // last tick before that save (a plain hang-up at 60% when that save would
 // end the night, leaving no record after the return to check the meter by).
 // Records due while the port is gone or the meter silent are not sent.
+//
+// And nobody answers: from 45% of the night on, the About box, opened from
+// the menu as a user would, stands open for an hour of meter time (B
+// minutes); the ticks of that hour run inside its modal loop, as the
+// window's timer fires there, and every check below holds all the same.
 //
 // Afterwards every record sent that no fault destroyed must be, with the
 // meter's time stamp and values, exactly once in the continuous file and
@@ -268,10 +273,12 @@ void print_tally(const char* what, const tally& t) {
 }  // namespace
 
 constexpr const char* usage =
-    "usage: night_soak [--hours H] [--schedule-minutes M] [--folder DIR] [--keep]\n"
+    "usage: night_soak [--hours H] [--schedule-minutes M] [--box-minutes B] [--folder DIR] [--keep]\n"
     "A night of unattended logging with the line's faults, through the whole program, in fast-forward.\n"
     "  --hours H             hours of meter time (default 8)\n"
     "  --schedule-minutes M  minutes between scheduled saves (default 60)\n"
+    "  --box-minutes B       minutes of meter time the About box stands open, from 45% of the night on\n"
+    "                        (default 60; 0: none)\n"
     "  --folder DIR          write into DIR, which is kept (default: a new temporary folder, removed)\n"
     "  --keep                keep the new temporary folder\n"
     "Exit status: 0 when every record is saved once and the bytes agree, 1 otherwise.\n";
@@ -281,6 +288,7 @@ int main(int argc, char** argv) {
     draw_offscreen_without_display();
     double hours = 8;
     int schedule_minutes = 60;
+    double box_minutes = 60;
     bool keep = false;
     fs::path folder;
     for (int i = 1; i < argc; ++i) {
@@ -289,6 +297,7 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) continue;
         if (option == "--hours") hours = std::strtod(argv[i + 1], nullptr);
         if (option == "--schedule-minutes") schedule_minutes = std::atoi(argv[i + 1]);
+        if (option == "--box-minutes") box_minutes = std::strtod(argv[i + 1], nullptr);
         if (option == "--folder") folder = argv[i + 1];
     }
     // A folder the user names is the user's: never wiped, never removed.
@@ -323,6 +332,8 @@ int main(int argc, char** argv) {
                                            {night_ms * 83 / 100, night_ms * 83 / 100 + 6000}};
     const span_ms first_hang_up = {night_ms * 27 / 100, night_ms * 27 / 100 + 41000};
     const std::int64_t second_hang_up_after = night_ms * 60 / 100;
+    const span_ms box_open = {night_ms * 45 / 100,
+                              std::min(night_ms, night_ms * 45 / 100 + static_cast<std::int64_t>(box_minutes * 60000))};
 
     soak_clock clock;
     night_line line;
@@ -496,7 +507,28 @@ int main(int argc, char** argv) {
         return t;
     };
 
-    while (tick() < night_ms) {
+    // The About box's hour: its window is what Qt's modal loop runs, and the
+    // ticks go on from a timer inside that loop until the box is closed.
+    int ticks_inside_box = 0;
+    bool box_was_open = false;
+    const auto leave_a_box_open = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            box_was_open = box != nullptr && box->isVisible();
+            while (tick() < box_open.to) ++ticks_inside_box;
+            if (box != nullptr) box->reject();
+        });
+        form.menu_action("AboutBrinmar1")->trigger();
+    };
+
+    const bool box_wanted = box_open.to > box_open.from;
+    bool box_done = !box_wanted;
+    for (std::int64_t t = 0; t < night_ms;) {
+        t = tick();
+        if (!box_done && t >= box_open.from && t < night_ms) {
+            box_done = true;
+            leave_a_box_open();
+        }
     }
     if (!wall.empty()) close_stretch();
     // What is still on the line is read before Stop.
@@ -549,10 +581,10 @@ int main(int argc, char** argv) {
     const bool running_at_end = state_at_end == acquisition_state::acq_running;
     std::printf("meter: %llu records sent, %llu destroyed by faults (%zu of them with the line at a hang-up), %llu "
                 "not sent (silences, port gone); %d hang-ups, %d said by the tick that found them; %d "
-                "continuous-save dialog(s); at the end \"%s\", %s\n",
+                "continuous-save dialog(s); %d ticks inside the About box; at the end \"%s\", %s\n",
                 static_cast<unsigned long long>(sent), static_cast<unsigned long long>(destroyed), lost_on_line.size(),
                 static_cast<unsigned long long>(not_sent), hang_ups, hang_ups_said_at_once, save_dialogs,
-                disconnections.c_str(), running_at_end ? "running" : "NOT RUNNING");
+                ticks_inside_box, disconnections.c_str(), running_at_end ? "running" : "NOT RUNNING");
     print_tally("continuous file", c);
     std::printf("scheduled: %zu processed files, %zu raw captures, then %zu records held\n", dat_files.size(),
                 bin_files.size(), main.reader->records.size());
@@ -580,6 +612,6 @@ int main(int argc, char** argv) {
     const bool good = duplicated == 0 && missing == 0 && c.unknown + s.unknown == 0 &&
                       c.values_differ + s.values_differ == 0 && c.out_of_order + s.out_of_order == 0 && spool_same &&
                       captures_same && boxes.empty() && hang_ups == 2 && hang_ups_said_at_once == 2 &&
-                      running_at_end && save_dialogs == 1;
+                      running_at_end && save_dialogs == 1 && box_was_open == box_wanted;
     return good ? 0 : 1;
 }

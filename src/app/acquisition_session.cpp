@@ -511,6 +511,9 @@ void acquisition_session::tick(std::time_t now) {
                     data.start_cont_saving(*chosen);
                     acq_.live_save_name = *chosen;
                     window_.caption.set_text(*chosen);
+                    // What arrived while the dialog stood open is the file's
+                    // now, not once the meter sends again.
+                    write_failure = append_unsaved();
                 } catch (const failure& e) {
                     if (data.cont_stream.is_open()) {
                         // Opened but refused the header (a full disk): the

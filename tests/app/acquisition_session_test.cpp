@@ -146,7 +146,7 @@ protected:
     void run_then_lose_the_port(const std::string& path) {
         start_and_run(path);
         send(4000);
-        tick_at(4);  // 1000 and 2000 written; 3000 decoded now
+        tick_at(4);  // 3000 decoded now
         link.gone = true;
         tick_at(5);
     }
@@ -843,7 +843,8 @@ protected:
 
 TEST_F(AcquisitionSessionSaveDue, TheTickAfterTheContinuousFileWasChosen) {
     const std::string path = scratch.path("live.dat");
-    start_and_run(path);  // 1000 and 2000 decoded, the file holding its header
+    start_and_run(path);  // 1000 and 2000 decoded and in the file at once
+    ASSERT_EQ(times_in(path), (std::vector<double>{1000, 2000}));
     send(4000);
     save_due_at(4);
     const std::string sample = scratch.path("hyp477_20261203T011343Z.dat");  // t0 + 4 s
