@@ -96,8 +96,10 @@ void post_processing_commands::B_OpenHYPClick() {
     if (main_.commands[action_id::A_Stop].enabled) return;
     ui_.open_dialog.set_title("Open ac file");
     const auto path = run_offering(ui_.open_dialog, data_files, "open_data");
-    if (!path) return;
+    if (path) open_data(*path);
+}
 
+void post_processing_commands::open_data(const std::string& path) {
     const auto fail = [this](const std::string& text, const std::string& title) {
         main_.have_data = false;
         // The partly filled data set is the only valid thing left to show.
@@ -106,7 +108,7 @@ void post_processing_commands::B_OpenHYPClick() {
     };
     try {
         main_.data = main_.new_data_set();
-        load_data_file(*main_.data, *path);
+        load_data_file(*main_.data, path);
     } catch (const failure& e) {
         fail(e.what(), "Error Opening File");
         return;
@@ -120,7 +122,7 @@ void post_processing_commands::B_OpenHYPClick() {
 
     HYP_Data& data = *main_.data;
     main_.have_data = true;
-    main_.PostProcess.E_File.Text = *path;
+    main_.PostProcess.E_File.Text = path;
     data.temp_source = 1;
     data.saln_source = 1;
     data.do_water = data.do_temp = data.do_saln = data.do_scat = false;
@@ -326,7 +328,10 @@ void post_processing_commands::M_OpenBinaryClick() {
     const auto path = ui_.open_dialog.run("open_binary");
     if (!path) return;
     ui_.open_dialog.set_filter(all_files_only);
+    open_capture(*path);
+}
 
+void post_processing_commands::open_capture(const std::string& path) {
     const std::string device_path = main_.RealTime.E_Device.Text;
     // The import starts a clean data set: nothing of an opened file (its
     // processed state, CTD rows, water blank) may act on the new records.
@@ -346,7 +351,7 @@ void post_processing_commands::M_OpenBinaryClick() {
             progress = [report = ui_.progress](std::size_t done, std::size_t total) {
                 report->show_progress("Reading the raw capture", total == 0 ? 1.0 : double(done) / double(total));
             };
-        auto reader = import_raw_capture(device_path, *path, data, progress);
+        auto reader = import_raw_capture(device_path, path, data, progress);
         main_.reader = std::move(reader);
         main_.data = std::move(fresh);
     } catch (const failure& e) {
@@ -362,7 +367,7 @@ void post_processing_commands::M_OpenBinaryClick() {
     data.kind = model == 1 ? HYP_Data::hyp_kind : HYP_Data::flt_kind;
     // The capture is the data set's file now: the processed file's header
     // names it and its name is proposed beside it.
-    data.data_file = *path;
+    data.data_file = path;
     main_.commands[action_id::A_ReferenceSpectra].enabled = model == 0;
     main_.have_data = true;
     reset_tab_for_new_data();
@@ -371,8 +376,8 @@ void post_processing_commands::M_OpenBinaryClick() {
     // Whoever opens a capture "for post processing" goes on there, as after
     // Open ac file. Selecting the page from code is no user's tab switch.
     main_.active_tab = TF_Main::post_processing_tab;
-    main_.PostProcess.E_File.Text = *path;
-    ui_.caption.set_text(*path);
+    main_.PostProcess.E_File.Text = path;
+    ui_.caption.set_text(path);
     main_.commands[action_id::A_SaveFromDevice].enabled = false;
     main_.commands[action_id::A_SaveBinary].enabled = false;
     main_.commands[action_id::A_Depth].enabled = false;
@@ -384,6 +389,15 @@ void post_processing_commands::M_OpenBinaryClick() {
                                    (lost == 1 ? " record of the capture was" : " records of the capture were") +
                                    " cut short or damaged and left out; the others are shown.",
                                "Records lost", ui::button::ok);
+}
+
+void post_processing_commands::open_file(const std::string& path) {
+    if (main_.commands[action_id::A_Stop].enabled) return;
+    main_.active_tab = TF_Main::post_processing_tab;
+    if (!is_netcdf_file(path) && is_raw_capture(path))
+        open_capture(path);
+    else
+        open_data(path);
 }
 
 void post_processing_commands::PD_TempSourceClick() {

@@ -44,6 +44,9 @@ public:
     // The File menu's "Open ac File For Post Processing": selects this tab,
     // then B_OpenHYPClick.
     void M_OpenDataClick();
+    // What the two open commands do once the file is chosen.
+    void open_data(const std::string& path);
+    void open_capture(const std::string& path);
     // "Load CTD Data": asks for the columns, reads and merges the CTD file,
     // switches both sources to the CTD. A file the reader refuses is shown
     // in a message box and changes nothing. Throws what merge_ctd throws.
@@ -78,6 +81,13 @@ public:
     // or a failure that propagates) leaves the reader and the data set as
     // they were.
     void M_OpenBinaryClick();
+
+    // A file named when the program was started (`brinmar FILE`, or a file
+    // manager's "Open With"): a raw capture is imported with the device file
+    // in use, as Open Binary File does; anything else (a data, processed or
+    // NetCDF file) is opened as Open ac File does. Either way this tab is
+    // selected. Nothing happens while an acquisition runs.
+    void open_file(const std::string& path);
 
     // The source lists: choosing item 1 hides the matching value box.
     void PD_TempSourceClick();

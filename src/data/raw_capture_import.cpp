@@ -1,5 +1,6 @@
 #include "data/raw_capture_import.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -87,6 +88,15 @@ void take_device_file(HYP_Data& data, const devfile& dev) {
     data.set_scat_ref(715);
     data.do_water = data.do_temp = data.do_saln = data.do_scat = false;
     data.ctd_merged = false;
+}
+
+bool is_raw_capture(const std::string& path) {
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    std::vector<char> start(std::size_t{1} << 16);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    static constexpr char registration[] = {'\xFF', '\x00', '\xFF'};
+    return std::search(start.begin(), start.end(), std::begin(registration), std::end(registration)) != start.end();
 }
 
 std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,

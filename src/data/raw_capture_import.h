@@ -29,6 +29,13 @@ using import_progress = std::function<void(std::size_t bytes_done, std::size_t b
 std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_path, const std::string& capture_path,
                                                   HYP_Data& data, const import_progress& progress = {});
 
+// Whether `path` looks like a raw capture: the meter's registration bytes
+// (FF 00 FF, shared by both models' patterns) within its first 64 KiB, the
+// length of many records. Text files never hold a zero byte; a NetCDF file
+// may hold anything, so ask is_netcdf_file first. False for what cannot be
+// read.
+bool is_raw_capture(const std::string& path);
+
 // The decoding alone: the reader after the whole capture went through it,
 // its records (with their decoder checks) and counters in it, the device file
 // in reader->dev. Throws as import_raw_capture does.

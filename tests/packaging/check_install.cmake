@@ -20,6 +20,7 @@ if(WITH_QT)
     bin/brinmar
     share/applications/org.brinmar.Brinmar.desktop
     share/metainfo/org.brinmar.Brinmar.metainfo.xml
+    share/mime/packages/org.brinmar.Brinmar.xml
     share/icons/hicolor/scalable/apps/org.brinmar.Brinmar.svg
     share/man/man1/brinmar.1.gz)
 endif()

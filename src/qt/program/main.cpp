@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,10 @@ struct command_line {
         parser.addVersionOption();
         parser.addOption(devfile);
         parser.addOption(port);
+        parser.addPositionalArgument("FILE",
+                                     "Open a data file, processed file, NetCDF file or raw capture for post-processing; "
+                                     "each further FILE opens in a window of its own.",
+                                     "[FILE...]");
     }
 };
 
@@ -72,7 +77,18 @@ int main(int argc, char** argv) {
     if (line.parser.isSet(line.devfile)) options.devfile = brinmar::qt::to_std_string(line.parser.value(line.devfile));
     if (line.parser.isSet(line.port)) options.port = brinmar::qt::to_std_string(line.parser.value(line.port));
 
+    // One data set a window: the second file on opens in a program of its
+    // own, with the same device file.
+    const QStringList files = line.parser.positionalArguments();
+    for (qsizetype i = 1; i < files.size(); ++i) {
+        QStringList arguments;
+        if (line.parser.isSet(line.devfile)) arguments << "--devfile" << line.parser.value(line.devfile);
+        arguments << "--" << files[i];
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    }
+
     brinmar::qt::program program(options);
     program.show();
+    if (!files.isEmpty()) program.open(brinmar::qt::to_std_string(files.front()));
     return QApplication::exec();
 }

@@ -165,6 +165,10 @@ void program::show() {
     after_each_call();
 }
 
+void program::open(const std::string& path) {
+    form_.run([this, &path] { post_->open_file(path); });
+}
+
 void program::after_each_call() {
     progress_.finish();
     // An estimate forgotten (another file opened) is no longer shown.

@@ -52,6 +52,10 @@ public:
 
     void show();
 
+    // Opens a data file, processed file, NetCDF file or raw capture on the
+    // post-processing tab, as the open commands do once a file is chosen.
+    void open(const std::string& path);
+
     main_form& form() { return form_; }
     TF_Main& main() { return main_; }
     acquisition_session& session() { return *session_; }

@@ -40,6 +40,7 @@
 
 #include "data/data_set.h"
 #include "data/raw_capture_import.h"
+#include "data/netcdf/netcdf_writer.h"
 #include "gui_driver.h"
 #include "instrument/number_text.h"
 #include "scratch_directory.h"
@@ -332,6 +333,38 @@ TEST_F(Program, ACaptureOpenedForPostProcessingIsOnThePostProcessingTab) {
     EXPECT_TRUE(form.PostProcess->B_LoadCTD->isEnabled());
     EXPECT_TRUE(menu_item("M_LoadCTD")->isEnabled());
     EXPECT_GT(point_count(app->time_series().plot(), 0), 0);
+}
+
+// `brinmar FILE` (and a file manager's "Open With") opens any kind of file
+// Brinmar reads on the post-processing tab; a capture is told by its bytes,
+// whatever its name.
+TEST_F(Program, AFileNamedAtStartOpensOnThePostProcessingTabWhateverItsKind) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    const int records = static_cast<int>(decoded.records.size());
+    decoded.write_raw_text(dir.path("cast1.dat"));
+    decoded.write_processed(dir.path("cast1_processed.dat"), false, false);
+    netcdf_options netcdf;
+    netcdf.corrected = false;
+    netcdf.start = acquisition_start{1780300800, std::nullopt, "given"};  // 2026-06-01T08:00:00Z
+    write_netcdf(decoded, dir.path("cast1.nc"), netcdf);
+    std::filesystem::copy_file(hyp_bin, dir.path("capture from the ship"));
+
+    for (const char* name : {"cast1.dat", "cast1_processed.dat", "cast1.nc", "capture from the ship"}) {
+        SCOPED_TRACE(name);
+        qt::program_options options;
+        options.devfile = hyp_dev;
+        app = std::make_unique<qt::program>(options);
+        app->show();
+        auto& form = app->form();
+        const std::string path = dir.path(name);
+        app->open(path);
+        EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+        EXPECT_EQ(form.PostProcess->E_File->text().toStdString(), path);
+        EXPECT_EQ(point_count(app->time_series().plot(), 0), records);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        app.reset();
+    }
 }
 
 // A lag of "5 s" was once said only on the status line, off a short
