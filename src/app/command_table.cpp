@@ -96,6 +96,9 @@ menu_bar::menu_bar()
                check_item("M_WaterCorrections", "Show Water Corrections", true),
                check_item("M_AutoTemp", "Automatically update temperature", false),
                check_item("M_Reconnect", "Reconnect automatically", true),
+               // Checked while a file of ACDD attributes is in use.
+               with_hint(check_item("M_NetcdfMetadata", "NetCDF Metadata\u2026", true),
+                         "The title, summary, creators and position every NetCDF file gets"),
                check_item("M_Sealook", "Sealook Mode", false),
                bound_to("SetSchedule1", action_id::A_SetSchedule, {}, false),
            }},

@@ -10,6 +10,7 @@
 
 #include "app/save_file.h"
 #include "app/time_text.h"
+#include "data/netcdf/netcdf_metadata.h"
 #include "data/netcdf/netcdf_reader.h"
 #include "data/utc_time.h"
 #include "data/netcdf/netcdf_writer.h"
@@ -37,6 +38,12 @@ std::optional<std::string> run_offering(ui::file_dialog& dialog, const char* fil
     dialog.set_filter(all_files_only);
     return path;
 }
+// A metadata file's refusal, naming the file where the reader's text does not.
+std::string metadata_refusal(const std::string& path, const failure& refusal) {
+    const std::string why = refusal.what();
+    return why.rfind(path, 0) == 0 ? why : path + ": " + why;
+}
+
 constexpr const char* no_records_text = "Unable to read binary file.  Do you have the right devfile specified?";
 
 void set_ctd_items(list_box& list) { list.Items = {"Constant", "CTD File"}; }
@@ -51,6 +58,8 @@ void post_processing_commands::bind() {
     main_.menus.item("M_OpenData").handler = [this] { M_OpenDataClick(); };
     main_.menus.item("M_OpenBinary").handler = [this] { M_OpenBinaryClick(); };
     main_.menus.item("M_SaveNetCDF").handler = [this] { M_SaveNetCDFClick(); };
+    main_.menus.item("M_NetcdfMetadata").handler = [this] { M_NetcdfMetadataClick(); };
+    main_.menus.item("M_NetcdfMetadata").checked = !main_.settings->netcdf_metadata.empty();
 }
 
 void post_processing_commands::M_OpenDataClick() {
@@ -284,6 +293,18 @@ void post_processing_commands::M_SaveNetCDFClick() {
                                ui::button::ok);
         return;
     }
+    // A metadata file that no longer reads is said before anything is asked.
+    std::vector<std::pair<std::string, std::string>> metadata;
+    if (const std::string& attributes = main_.settings->netcdf_metadata; !attributes.empty()) {
+        try {
+            metadata = read_netcdf_metadata(attributes);
+        } catch (const failure& e) {
+            ui_.message_boxes.show(metadata_refusal(attributes, e) +
+                                       "\n\nOptions > NetCDF Metadata\u2026 chooses another file, or none.",
+                                   "Save As NetCDF", ui::button::ok);
+            return;
+        }
+    }
     HYP_Data& data = *main_.data;
     const std::string& file = data.data_file;
     const std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string();
@@ -315,8 +336,45 @@ void post_processing_commands::M_SaveNetCDFClick() {
     // The start as offered keeps the meter's time its start line tied to it.
     options.start = found && start_query.E_Start == offered ? found : start_query.entered;
     options.created = ui_.clock.now();
+    options.metadata = std::move(metadata);
     save_file(data, *path, [&](const std::string& write_path) { write_netcdf(data, write_path, options); });
     main_.processed_saved();
+}
+
+void post_processing_commands::M_NetcdfMetadataClick() {
+    constexpr const char* title = "NetCDF Metadata";
+    auto& item = main_.menus.item("M_NetcdfMetadata");
+    std::string& in_use = main_.settings->netcdf_metadata;
+    if (!in_use.empty()) {
+        const ui::answer answer = ui_.message_boxes.show(
+            "Every NetCDF file gets the title, summary, creators and position in " + in_use +
+                ".\n\nYes: choose another file.  No: give none from now on.  Cancel: keep it.",
+            title, ui::button::yes | ui::button::no | ui::button::cancel);
+        if (answer == ui::button::cancel) return;
+        if (answer == ui::button::no) {
+            in_use.clear();
+            item.checked = false;
+            main_.settings->save(ui_.store);
+            ui_.status_line.set_text("NetCDF files get no metadata of yours");
+            return;
+        }
+    }
+    ui_.open_dialog.set_title(title);
+    ui_.open_dialog.set_file_name(in_use);
+    const auto path = run_offering(ui_.open_dialog, "Text Files|*.txt|All Files|*.*", "open_metadata");
+    if (!path) return;
+    std::size_t attributes = 0;
+    try {
+        attributes = read_netcdf_metadata(*path).size();
+    } catch (const failure& e) {
+        ui_.message_boxes.show(metadata_refusal(*path, e), title, ui::button::ok);
+        return;
+    }
+    in_use = *path;
+    item.checked = true;
+    main_.settings->save(ui_.store);
+    ui_.status_line.set_text("NetCDF files get " + std::to_string(attributes) +
+                             (attributes == 1 ? " attribute from " : " attributes from ") + in_use);
 }
 
 void post_processing_commands::M_OpenBinaryClick() {

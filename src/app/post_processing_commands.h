@@ -69,6 +69,11 @@ public:
     // none; the writer's failures propagate. The dialog's title and filter
     // are given back as they were.
     void M_SaveNetCDFClick();
+    // Options > "NetCDF Metadata…": chooses the file of ACDD attributes
+    // (read_netcdf_metadata) that every NetCDF file gets from now on, checked
+    // when chosen and remembered in the settings; while one is in use, asks
+    // whether to choose another or give none.
+    void M_NetcdfMetadataClick();
     // The box of Save As NetCDF; its window is the toolkit's.
     netcdf_start_query start_query;
 

@@ -48,6 +48,7 @@ void reg::load(ui::settings_store& store) {
         read_number(store, "tab_index", loaded.tab_index) && read_number(store, "autotemp", loaded.autotemp);
     loaded.autotemp = 0;
     read_number(store, "reconnect", loaded.reconnect);
+    loaded.netcdf_metadata = read_text(store, "netcdf_metadata");
     *this = std::move(loaded);
 }
 
@@ -67,6 +68,7 @@ void reg::save(ui::settings_store& store) const {
     check(store.write_int("tab_index", tab_index));
     check(store.write_int("autotemp", autotemp));
     check(store.write_int("reconnect", reconnect));
+    check(store.write_string("netcdf_metadata", netcdf_metadata));
 }
 
 }  // namespace brinmar

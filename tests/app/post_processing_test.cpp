@@ -658,6 +658,60 @@ TEST_F(PostProcessing, SaveAsNetcdfAsksForAStartTheFileDoesNotTell) {
     EXPECT_EQ(testing::netcdf_file(nc).text("time", "units"), "milliseconds since 2010-03-18 13:05:09");
 }
 
+// Options > NetCDF Metadata: the attributes a user sets once go into every
+// NetCDF file, are remembered, and can be given up again; a file that no
+// longer reads is said before anything is asked.
+TEST_F(PostProcessing, NetcdfMetadataChosenOnceGoesIntoEveryNetcdfFile) {
+    activate();
+    const auto attributes = write_file("cruise.txt", "title = Cruise AB1234\ncreator_name = Jane Doe\n");
+    const auto broken = write_file("broken.txt", "title Cruise AB1234\n");
+    ui.open_dialog.answers = {broken, attributes};
+    ASSERT_TRUE(main.run_menu_item("M_NetcdfMetadata"));
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text.rfind(broken + ", line 1: ", 0), 0u) << boxes.showings[0].text;
+    EXPECT_FALSE(main.menus.item("M_NetcdfMetadata").checked);
+    EXPECT_EQ(main.settings->netcdf_metadata, "");
+
+    ASSERT_TRUE(main.run_menu_item("M_NetcdfMetadata"));
+    EXPECT_TRUE(main.menus.item("M_NetcdfMetadata").checked);
+    EXPECT_EQ(store.read_string("netcdf_metadata"), attributes);
+
+    open_data_file(hyp_data_file());
+    const auto save_netcdf = [&](const std::string& nc) {
+        ui.save_dialog.answers = {nc};
+        modal.steps.push_back([this] {
+            commands.start_query.E_Start = "2010-03-18T13:05:09Z";
+            commands.start_query.B_OKClick();
+        });
+        return main.run_menu_item("M_SaveNetCDF");
+    };
+    const auto with = (dir() / "with.nc").string();
+    ASSERT_TRUE(save_netcdf(with));
+    EXPECT_EQ(testing::netcdf_file(with).text("", "title"), "Cruise AB1234");
+    EXPECT_EQ(testing::netcdf_file(with).text("", "creator_name"), "Jane Doe");
+
+    // Gone: said, and nothing asked or written.
+    std::filesystem::rename(attributes, attributes + ".old");
+    boxes.showings.clear();
+    const int dialogs = ui.save_dialog.showings;
+    EXPECT_TRUE(save_netcdf((dir() / "none.nc").string()));
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, attributes + ": Unable to open file.\n\nOptions > NetCDF Metadata\u2026 "
+                                                   "chooses another file, or none.");
+    EXPECT_EQ(ui.save_dialog.showings, dialogs);
+    EXPECT_FALSE(std::filesystem::exists(dir() / "none.nc"));
+    modal.steps.clear();
+
+    // "No": none from now on.
+    boxes.answers = {ui::button::no};
+    ASSERT_TRUE(main.run_menu_item("M_NetcdfMetadata"));
+    EXPECT_FALSE(main.menus.item("M_NetcdfMetadata").checked);
+    EXPECT_EQ(store.read_string("netcdf_metadata"), "");
+    const auto without = (dir() / "without.nc").string();
+    ASSERT_TRUE(save_netcdf(without));
+    EXPECT_NE(testing::netcdf_file(without).text("", "title"), "Cruise AB1234");
+}
+
 // A NetCDF file Brinmar wrote opens for post-processing as the data file it
 // was written from: the same records, wavelengths and start.
 TEST_F(PostProcessing, OpenDataReadsBrinmarsNetcdf) {

@@ -52,6 +52,7 @@ std::map<std::string, stored_value> used_store() {
         {"tab_index", 1},
         {"autotemp", 1},
         {"reconnect", 0},
+        {"netcdf_metadata", std::string("/home/ship/cruise_ab1234.txt")},
     };
 }
 
@@ -133,6 +134,7 @@ TEST(Settings, AStringThatIsMissingOrNotAStringLoadsEmpty) {
         {"devfile", &reg::devfile},
         {"repeatdir", &reg::repeatdir},
         {"portname", &reg::portname},
+        {"netcdf_metadata", &reg::netcdf_metadata},
     };
     for (const auto& f : fields) {
         for (const auto& c : cases) {
@@ -176,6 +178,7 @@ reg changed_settings() {
     r.tab_index = 1;
     r.autotemp = 1;
     r.reconnect = 0;
+    r.netcdf_metadata = "/home/ship/cruise_ab1234.txt";
     return r;
 }
 
@@ -187,6 +190,7 @@ TEST(Settings, SaveWritesEveryValueWithItsTypeInOrder) {
         "tscorfile:string", "devfile:string",  "repeatdir:string", "portname:string",
         "ctd_time:int",     "ctd_pres:int",    "ctd_temp:int",     "ctd_saln:int",
         "commport:int",     "tab_index:int",   "autotemp:int",     "reconnect:int",
+        "netcdf_metadata:string",
     };
     EXPECT_EQ(store.writes, expected_writes);
     EXPECT_EQ(store.values, used_store());
@@ -201,6 +205,7 @@ TEST(Settings, SaveWritesDefaultsToo) {
         {"portname", std::string()},  {"ctd_time", 1},            {"ctd_pres", 2},
         {"ctd_temp", 3},              {"ctd_saln", 5},            {"commport", 1},
         {"tab_index", 0},             {"autotemp", 0},           {"reconnect", 1},
+        {"netcdf_metadata", std::string()},
     };
     EXPECT_EQ(store.values, expected);
 }
