@@ -96,6 +96,9 @@ menu_bar::menu_bar()
                check_item("M_WaterCorrections", "Show Water Corrections", true),
                check_item("M_AutoTemp", "Automatically update temperature", false),
                check_item("M_Reconnect", "Reconnect automatically", true),
+               // The meter's temperatures as extra columns of the files "Save
+               // Raw Data From Device" writes; off, the files are as ever.
+               check_item("M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", true),
                check_item("M_Sealook", "Sealook Mode", false),
                bound_to("SetSchedule1", action_id::A_SetSchedule, {}, false),
            }},
