@@ -69,17 +69,15 @@ const char* nothing_decoded_text = "Unable to read binary file.  Do you have the
 // The meter's external temperature is the onboard temperature, as in a data
 // file that carries it; only when every record has one, so that the onboard
 // source never corrects with a temperature that was not measured.
+// The CTD rows are left to the merge, which gives each record its own.
 void take_onboard_temperatures(HYP_Data& data) {
     data.onboard_per_line.rows.clear();
-    data.ctd_per_line.rows.clear();
     data.onboard_temperatures = false;
     if (data.kind == HYP_Data::flt_kind || data.record_checks.size() != data.records.size()) return;
     for (const decoder_check& check : data.record_checks)
         if (!std::isfinite(check.external_temp)) return;
     for (const decoder_check& check : data.record_checks) {
-        const CTD_Data::ctd_struct onboard{0.0, 0.0, 0.0, static_cast<double>(check.external_temp)};
-        data.onboard_per_line.rows.push_back(onboard);
-        data.ctd_per_line.rows.push_back(onboard);
+        data.onboard_per_line.rows.push_back({0.0, 0.0, 0.0, static_cast<double>(check.external_temp)});
     }
     data.onboard_temperatures = true;
 }

@@ -101,6 +101,7 @@ TEST(MenuBar, MenusAndItemsInOrderWithTheirCaptionsShortcutsAndStates) {
         {"M_WaterCorrections", "Show Water Corrections", "", true, true},
         {"M_AutoTemp", "Automatically update temperature", "", false, true},
         {"M_Reconnect", "Reconnect automatically", "", true, true},
+        {"M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", "", true, true},
         {"M_Sealook", "Sealook Mode", "", false, true},
         {"SetSchedule1", "Set Schedule...", "", false, true},
     };
@@ -124,7 +125,7 @@ TEST(MenuBar, MenusAndItemsInOrderWithTheirCaptionsShortcutsAndStates) {
     EXPECT_EQ(shown(bar.menus()[3], table), about);
 }
 
-TEST(MenuBar, OnlyTheFourOptionsAndClockTimeCarryACheckMarkAndAllStartUnchecked) {
+TEST(MenuBar, OnlyTheFiveOptionsAndClockTimeCarryACheckMarkAndAllStartUnchecked) {
     const menu_bar bar;
     std::vector<std::string> checkable;
     for (const auto& m : bar.menus())
@@ -132,8 +133,8 @@ TEST(MenuBar, OnlyTheFourOptionsAndClockTimeCarryACheckMarkAndAllStartUnchecked)
             if (i.checkable) checkable.push_back(i.name);
             EXPECT_FALSE(i.checked) << i.name;
         }
-    EXPECT_EQ(checkable, (std::vector<std::string>{"M_WaterCorrections", "M_AutoTemp", "M_Reconnect", "M_Sealook",
-                                                   "M_ClockTime"}));
+    EXPECT_EQ(checkable, (std::vector<std::string>{"M_WaterCorrections", "M_AutoTemp", "M_Reconnect",
+                                                   "M_MeterTemperatures", "M_Sealook", "M_ClockTime"}));
 }
 
 TEST(MenuBar, ABoundItemFollowsItsActionsEnabledState) {
