@@ -133,8 +133,14 @@ public:
     // Records and wavelengths are appended (load into a fresh data set), each
     // record with its onboard row (temp, pres) in onboard_per_line and
     // ctd_per_line; a data line with fewer values than channels is skipped
-    // and reported through helper->notice. Processed data are marked so that
-    // no correction applies to them again. Every thousandth data line
+    // and reported through helper->notice. An instrument-style file whose
+    // header announces the meter's temperature columns (see
+    // meter_temperature_columns.h) gives each record its record_checks entry
+    // and its external temperature as the onboard one, and temp_bins from its
+    // device-file lines; refused, naming the line, when the announcement
+    // names another column or the title row does not name them where it
+    // says. Processed data are marked so that no correction applies to them
+    // again. Every thousandth data line
     // reports "Reading line N" with the part of the file read.
     // as_water makes an instrument file's records the water blank (their
     // means in water_a/water_c, water_file set) and takes a water calibration

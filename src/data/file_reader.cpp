@@ -210,10 +210,11 @@ struct record_extras {
 // the writers put where a record had none.
 float meter_temperature(std::string_view field, std::size_t column, const line_reader& lines) {
     if (field == "nan") return std::numeric_limits<float>::quiet_NaN();
-    const auto celsius = static_cast<float>(lines.number_in(field, column));
-    if (!std::isfinite(celsius))
+    const double celsius = lines.number_in(field, column);
+    // Beyond a float the conversion itself would be undefined.
+    if (std::abs(celsius) > std::numeric_limits<float>::max())
         throw failure(not_a_number_text(lines.place() + ", column " + std::to_string(column), field));
-    return celsius;
+    return static_cast<float>(celsius);
 }
 
 // A line with fewer values than channels is told apart before any number is

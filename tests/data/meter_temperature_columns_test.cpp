@@ -387,6 +387,30 @@ TEST_F(MeterTemperatures, ARecordWithoutTheExternalTemperatureRefusesTheOnboardS
     EXPECT_EQ(failure_of([&] { read.estimate_ctd_lag(HYP_Data::lag_source_onboard, 0, lag_settings{}); }), refused);
 }
 
+// A temperature field that is no number a float holds is refused with its
+// place, as any other field of a data line.
+TEST_F(MeterTemperatures, ATemperatureThatIsNoNumberIsRefusedWithItsPlace) {
+    write_hyp_capture(2);
+    const std::vector<std::string> lines = lines_of(file_text(decode(hyp_dev, "meter.dat", true)));
+    const std::size_t last = lines.size() - 1;
+    const std::size_t columns = fields_of(lines[last]).size() - 1;  // the last field is empty
+    for (const std::string field : {"1e39", "-1e39", "12,5", "inf", "NaN"}) {
+        for (const std::size_t column : {columns - 1, columns}) {  // external, internal
+            SCOPED_TRACE(field + " in column " + std::to_string(column));
+            std::vector<std::string> fields = fields_of(lines[last]);
+            fields[column - 1] = field;
+            std::string text;
+            for (std::size_t i = 0; i < last; ++i) text += lines[i] + "\n";
+            for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "\t" : "") + fields[i];
+            std::ofstream(path("bad.dat")) << text << "\n";
+            HYP_Data d;
+            EXPECT_EQ(failure_of([&] { d.load_file(path("bad.dat"), false); }),
+                      path("bad.dat") + ", line " + std::to_string(last + 1) + ", column " + std::to_string(column) +
+                          ": \"" + field + "\" is not a number.");
+        }
+    }
+}
+
 // Columns taken from the wrong place would pass a channel's value off as a
 // temperature: a header that announces what the title row does not name, or
 // names a column the format does not have, is refused with its line.
