@@ -904,6 +904,14 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     std::lock_guard hold(main_.acquisition_lock);
     auto& data = *main_.data;
     window_.save_dialog.set_file_name(device_save_name());
+    // The option belongs to this command alone: other saves of the data set
+    // write what they always wrote. Continuous saving started here keeps
+    // what it was started with.
+    data.write_meter_temperatures = main_.menus.item("M_MeterTemperatures").checked;
+    struct switch_off {
+        HYP_Data& data;
+        ~switch_off() { data.write_meter_temperatures = false; }
+    } after{data};
 
     if (main_.commands[action_id::A_Start].enabled) {
         if (const auto chosen = choose_file("save_data")) data.write_raw_text(*chosen);

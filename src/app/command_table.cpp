@@ -99,6 +99,9 @@ menu_bar::menu_bar()
                // Checked while a file of ACDD attributes is in use.
                with_hint(check_item("M_NetcdfMetadata", "NetCDF Metadata\u2026", true),
                          "The title, summary, creators and position every NetCDF file gets"),
+               // The meter's temperatures as extra columns of the files "Save
+               // Raw Data From Device" writes; off, the files are as ever.
+               check_item("M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", true),
                check_item("M_Sealook", "Sealook Mode", false),
                bound_to("SetSchedule1", action_id::A_SetSchedule, {}, false),
            }},

@@ -83,6 +83,7 @@ TF_Main::TF_Main(main_window_toolkit toolkit) : ui_(toolkit) {
     menus.item("M_Reconnect").handler = [this] { M_ReconnectClick(); };
     menus.item("M_Sealook").handler = [this] { M_SealookClick(); };
     menus.item("M_ClockTime").handler = [this] { M_ClockTimeClick(); };
+    menus.item("M_MeterTemperatures").handler = [this] { M_MeterTemperaturesClick(); };
 }
 
 void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_series,
@@ -118,6 +119,7 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
     register_frame(selected_data);
 
     menus.item("M_ClockTime").checked = ui_.store.read_int(clock_time_value).value_or(0) != 0;
+    menus.item("M_MeterTemperatures").checked = ui_.store.read_int(meter_temperatures_value).value_or(0) != 0;
     water_panel_visible = ui_.store.read_int(water_panel_value).value_or(0) != 0;
     menus.item("M_WaterCorrections").checked = water_panel_visible;
     for (auto [list, value, remembered] :
@@ -332,6 +334,13 @@ void TF_Main::M_ClockTimeClick() {
     item.checked = !item.checked;
     for (auto* frame : frames) frame->show_clock_time(item.checked);
     if (!ui_.store.write_int(clock_time_value, item.checked ? 1 : 0)) throw failure("Unable to write to registry!");
+}
+
+void TF_Main::M_MeterTemperaturesClick() {
+    auto& item = menus.item("M_MeterTemperatures");
+    item.checked = !item.checked;
+    if (!ui_.store.write_int(meter_temperatures_value, item.checked ? 1 : 0))
+        throw failure("Unable to write to registry!");
 }
 
 bool TF_Main::FormClose() {

@@ -255,6 +255,14 @@ public:
     // store refuses; the check and the frames have changed all the same.
     void M_ClockTimeClick();
     static constexpr const char* clock_time_value = "clocktime";
+    // "Meter Temperatures in Saved Raw Data": toggles the check and keeps it
+    // in the settings store (value meter_temperatures_value, 1 or 0, written
+    // only here; off when missing). While checked, "Save Raw Data From
+    // Device" writes the meter's temperatures after the a and c columns.
+    // Throws failure("Unable to write to registry!") when the store refuses;
+    // the check has changed all the same.
+    void M_MeterTemperaturesClick();
+    static constexpr const char* meter_temperatures_value = "metertemperatures";
     // View choices kept between runs in the settings store, read at the first
     // activation: the water panel (1 or 0, written when toggled) and each
     // tab's scattering method (its list's item, written when it changes,

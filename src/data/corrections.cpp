@@ -23,6 +23,17 @@ const CTD_Data::ctd_struct& row_of(const CTD_Data& table, std::size_t line, cons
 
 }  // namespace
 
+std::string HYP_Data::onboard_refusal_text() const {
+    if (kind == flt_kind) return onboard_no_external_sensor_text;
+    if (onboard_temperature_gaps > 0) {
+        const bool one = onboard_temperature_gaps == 1;
+        return std::to_string(onboard_temperature_gaps) + (one ? " record holds" : " records hold") +
+               " no external temperature from the meter (its file gives \"nan\" or nothing there), so the onboard "
+               "source has none to take for " + (one ? "it" : "them") + ".  Choose a constant or the CTD file.";
+    }
+    return onboard_temperature_missing_text;
+}
+
 HYP_Data::sample HYP_Data::sample_for_line(std::size_t line) const {
     sample s{};
     switch (temp_source) {
@@ -32,7 +43,7 @@ HYP_Data::sample HYP_Data::sample_for_line(std::size_t line) const {
             s.temp = row_of(ctd_per_line, line, "CTD").temp;
             break;
         case 3:
-            if (!onboard_temperatures) throw failure(onboard_temperature_missing_text);
+            if (!onboard_temperatures) throw failure(onboard_refusal_text());
             s.temp = row_of(onboard_per_line, line, "onboard sensor").temp;
             break;
         case 4: s.temp = row_of(fitted_per_line, line, "fitted").temp; break;
@@ -57,7 +68,7 @@ HYP_Data::sample HYP_Data::sample_for_series(std::size_t line) const {
         case 1: s.temp = const_temp; break;
         case 2: s.temp = row_of(ctd_per_line, line, "CTD").temp; break;
         case 3:
-            if (!onboard_temperatures) throw failure(onboard_temperature_missing_text);
+            if (!onboard_temperatures) throw failure(onboard_refusal_text());
             s.temp = row_of(onboard_per_line, line, "onboard sensor").temp;
             break;
         case 4: s.temp = row_of(fitted_per_line, line, "fitted").temp; break;

@@ -12,7 +12,7 @@ namespace brinmar {
 lag_estimate HYP_Data::estimate_ctd_lag(int source, int channel, const lag_settings& settings) const {
     if (ctd_file.rows.empty()) throw failure("The CTD file holds no data.");
     if (records.empty()) throw failure("There are no records to merge CTD data with.");
-    if (source == lag_source_onboard && !onboard_temperatures) throw failure(onboard_temperature_missing_text);
+    if (source == lag_source_onboard && !onboard_temperatures) throw failure(onboard_refusal_text());
     if (source != lag_source_onboard && (channel < 0 || static_cast<std::size_t>(channel) >= a_wl.size()))
         throw failure("Channel " + std::to_string(channel) + " is not in the data.");
     const auto ch = static_cast<std::size_t>(channel);

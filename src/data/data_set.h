@@ -133,8 +133,14 @@ public:
     // Records and wavelengths are appended (load into a fresh data set), each
     // record with its onboard row (temp, pres) in onboard_per_line and
     // ctd_per_line; a data line with fewer values than channels is skipped
-    // and reported through helper->notice. Processed data are marked so that
-    // no correction applies to them again. Every thousandth data line
+    // and reported through helper->notice. An instrument-style file whose
+    // header announces the meter's temperature columns (see
+    // meter_temperature_columns.h) gives each record its record_checks entry
+    // and its external temperature as the onboard one, and temp_bins from its
+    // device-file lines; refused, naming the line, when the announcement
+    // names another column or the title row does not name them where it
+    // says. Processed data are marked so that no correction applies to them
+    // again. Every thousandth data line
     // reports "Reading line N" with the part of the file read.
     // as_water makes an instrument file's records the water blank (their
     // means in water_a/water_c, water_file set) and takes a water calibration
@@ -230,9 +236,11 @@ public:
     // with_residual adds each line's residual_temperature after the other
     // columns, then `flags` (one per record) each line's flag (not to averages).
     // Each line written reports "Writing line N" with the part of the list done.
+    // with_meter_temperatures (not to averages) adds the meter's temperatures
+    // of each record after all of them, as write_meter_temperatures says.
     void write_lines(std::ostream& out, std::vector<int> lines, bool corrected, bool average, bool with_ctd,
                      bool instrument_order, bool with_chl, bool with_residual = false,
-                     const std::vector<std::uint8_t>* flags = nullptr);
+                     const std::vector<std::uint8_t>* flags = nullptr, bool with_meter_temperatures = false);
     // The residual temperature difference correct_one_line fits to record
     // `line` (degrees C), from the same sources; throws as correct_one_line.
     double residual_temperature(int line) const;
@@ -266,6 +274,14 @@ public:
     // for processed data, as write_processed is.
     void write_selected(const std::string& path, const std::vector<int>& lines);
     void write_raw_text(const std::string& path);
+    // The instrument-style files (write_raw_text, write_selected, continuous
+    // saving) add the meter's temperatures of each record (from
+    // record_checks, else the record store's checks) after the a and c columns: announced by a header line
+    // and titled in the title row, which the nine-channel files then get
+    // too (see meter_temperature_columns.h). A record without them gets
+    // "nan". Continuous saving keeps what it was when started. Off: the
+    // files are what they always were.
+    bool write_meter_temperatures = false;
     // Continuous saving during acquisition: the header once, then on every
     // tick the records not yet written, flushed to the system each time.
     // cont_saved_count counts them per data set, from 0 at every start.
@@ -324,10 +340,12 @@ public:
     // reader's: it appends, the data set and the views read them.
     record_store records;
     // What the decoder knew of each record (acquisition, raw import), one
-    // per record; empty for records read from files, which do not carry it.
+    // per record; for records read from files only when the file carries
+    // the meter's temperature columns (then with nothing lost before any).
     std::vector<decoder_check> record_checks;
     // The device file's internal temperature bins (degrees C) of the meter
-    // that decoded the records; empty when not known.
+    // that decoded the records (also as a file with the meter's temperature
+    // columns carries them among its device-file lines); empty when not known.
     std::vector<double> temp_bins;
     std::deque<hyp_data> water_records;
     // Corrected copies of every record, read by the chlorophyll estimate
@@ -343,12 +361,22 @@ public:
     CTD_Data ctd_per_line;
     CTD_Data onboard_per_line;
     // Whether onboard_per_line holds the meter's own temperatures: a data
-    // file read with its temperature column. Without them the onboard
-    // source is refused (onboard_temperature_missing_text).
+    // file read with its temperature column, or records decoded from a raw
+    // capture of the continuous-spectrum meter (its external temperature).
+    // Without them the onboard source is refused with onboard_refusal_text.
     bool onboard_temperatures = false;
     static constexpr const char* onboard_temperature_missing_text =
         "These records hold no temperature from the meter's own sensors (their file has no temperature column), "
         "so the onboard source would take every temperature as 0 degrees.  Choose a constant or the CTD file.";
+    static constexpr const char* onboard_no_external_sensor_text =
+        "The nine-channel meter has no external temperature sensor: its records hold no water temperature of the "
+        "meter's own, so the onboard source has none to take.  Choose a constant or the CTD file.";
+    // Records of a file with the meter's temperature columns whose external
+    // temperature the file does not give ("nan" or nothing there).
+    std::size_t onboard_temperature_gaps = 0;
+    // Why the onboard source is refused: which of the texts above fits this
+    // data set, or how many records lack the external temperature.
+    std::string onboard_refusal_text() const;
     CTD_Data fitted_per_line;
     bool ctd_loaded = false;
     bool ctd_merged = false;
@@ -424,6 +452,9 @@ private:
     // many are held; empty for a whole load.
     std::size_t batch_records_ = 0;
     std::function<void()> batch_full_;
+    // Whether the continuous-saving file was started with the meter's
+    // temperature columns: its appended lines must match its header.
+    bool cont_meter_temperatures_ = false;
 
     struct sample {  // what one record was measured in
         double temp;  // degrees C

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "data/data_set.h"
+#include "data/meter_temperature_columns.h"
 #include "data/text_fields.h"
 #include "instrument/failure.h"
 
@@ -137,12 +139,26 @@ bool is_title_line(std::string_view line) {
 
 // What one data line holds: the time in field 0, then one field per value
 // column, then (at the given fields) the onboard temperature and pressure.
+// With the meter's temperature columns, the onboard temperature is the
+// external one and internal_field the internal one; there is no pressure.
 struct column_layout {
     std::size_t channels = 0;
     std::vector<std::pair<bool, std::size_t>> values;  // per column: is it a, which channel
     std::size_t temp_field = no_field;
     std::size_t pres_field = no_field;
+    std::optional<meter_temperature_columns> meter;
+    std::size_t internal_field = no_field;
 };
+
+// The meter's temperature columns in place of the onboard temperature and
+// pressure, right after the value columns.
+void take_meter_columns(column_layout& layout, const meter_temperature_columns& meter) {
+    layout.meter = meter;
+    std::size_t field = 1 + layout.values.size();
+    layout.temp_field = meter.external ? field++ : no_field;
+    layout.internal_field = meter.internal ? field : no_field;
+    layout.pres_field = no_field;
+}
 
 // All c channels, then all a channels, then temperature, a skipped field and
 // pressure: the layout of the continuous-spectrum instrument files.
@@ -180,12 +196,33 @@ column_layout instrument_columns(const Kinds& kinds, const Order& a_order, const
 
 enum class line_content { blank, short_line, record };
 
+// What a data line holds beyond its values.
+struct record_extras {
+    double temp = 0.0, pres = 0.0;  // onboard: degrees C, dbar
+    bool temp_read = false;
+    // The meter's temperature columns, kept as the decoder keeps them; NaN
+    // where the line gives "nan" or nothing.
+    float external = std::numeric_limits<float>::quiet_NaN();
+    float internal = std::numeric_limits<float>::quiet_NaN();
+};
+
+// A meter temperature column: a whole number a float holds, or "nan", which
+// the writers put where a record had none.
+float meter_temperature(std::string_view field, std::size_t column, const line_reader& lines) {
+    if (field == "nan") return std::numeric_limits<float>::quiet_NaN();
+    const double celsius = lines.number_in(field, column);
+    // Beyond a float the conversion itself would be undefined.
+    if (std::abs(celsius) > std::numeric_limits<float>::max())
+        throw failure(not_a_number_text(lines.place() + ", column " + std::to_string(column), field));
+    return static_cast<float>(celsius);
+}
+
 // A line with fewer values than channels is told apart before any number is
 // read: a last line cut short is skipped, not refused for its cut number.
 // Every value read must be a whole number; anything else is refused, naming
 // the line and column, since a prefix read would pass off a wrong value.
-line_content parse_record(std::string_view line, const column_layout& layout, hyp_data& record, double& temp,
-                          double& pres, bool& temp_read, const line_reader& lines) {
+line_content parse_record(std::string_view line, const column_layout& layout, hyp_data& record,
+                          record_extras& extras, const line_reader& lines) {
     tf::fields counter(line);
     if (!counter.next()) return line_content::blank;
     if (!counter.skip(layout.values.size())) return line_content::short_line;
@@ -197,20 +234,27 @@ line_content parse_record(std::string_view line, const column_layout& layout, hy
     std::size_t column = 1;
     for (const auto& [is_a, channel] : layout.values)
         (is_a ? record.a : record.c)[channel] = lines.number_in(*fields.next(), ++column);
-    temp = 0.0;
-    pres = 0.0;
-    temp_read = false;
+    extras = record_extras{};
     std::size_t last = 0;
-    if (layout.temp_field != no_field) last = layout.temp_field;
-    if (layout.pres_field != no_field) last = std::max(last, layout.pres_field);
+    for (const std::size_t field : {layout.temp_field, layout.pres_field, layout.internal_field})
+        if (field != no_field) last = std::max(last, field);
     for (std::size_t at = layout.values.size() + 1; at <= last; ++at) {
         const auto value = fields.next();
         if (!value) break;
-        if (at == layout.temp_field) {
-            temp = lines.number_in(*value, at + 1);
-            temp_read = true;
+        if (layout.meter) {
+            if (at == layout.temp_field) {
+                extras.external = meter_temperature(*value, at + 1, lines);
+                extras.temp = extras.external;
+                extras.temp_read = !std::isnan(extras.external);
+            }
+            if (at == layout.internal_field) extras.internal = meter_temperature(*value, at + 1, lines);
+            continue;
         }
-        if (at == layout.pres_field) pres = lines.number_in(*value, at + 1);
+        if (at == layout.temp_field) {
+            extras.temp = lines.number_in(*value, at + 1);
+            extras.temp_read = true;
+        }
+        if (at == layout.pres_field) extras.pres = lines.number_in(*value, at + 1);
     }
     return line_content::record;
 }
@@ -229,15 +273,14 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
                   bool blank_line_ends, std::size_t batch = 0, const std::function<void()>& batch_full = {}) {
     std::string line;
     std::size_t count = 0, short_lines = 0;
-    double temp = 0.0, pres = 0.0;
+    record_extras extras;
     // A blank is taken whole or not at all: a refused line must not leave
     // half of one behind.
     std::deque<hyp_data> water;
     d.skipped_lines_text.clear();
     while (lines.next(line)) {
         hyp_data record;
-        bool temp_read = false;
-        const line_content content = parse_record(line, layout, record, temp, pres, temp_read, lines);
+        const line_content content = parse_record(line, layout, record, extras, lines);
         if (content == line_content::blank) {
             if (blank_line_ends) break;
             continue;
@@ -260,9 +303,21 @@ void read_records(HYP_Data& d, line_reader& lines, const column_layout& layout, 
             while (d.onboard_per_line.rows.size() < d.records.size()) d.onboard_per_line.rows.emplace_back();
             while (d.ctd_per_line.rows.size() < d.records.size()) d.ctd_per_line.rows.emplace_back();
             d.records.push_back(std::move(record));
-            // A file without the column would give every record 0 degrees.
-            if (temp_read) d.onboard_temperatures = true;
-            const CTD_Data::ctd_struct onboard{0.0, pres, 0.0, temp};
+            if (layout.meter) {
+                decoder_check check;
+                check.internal_temp = extras.internal;
+                check.external_temp = extras.external;
+                d.record_checks.push_back(check);
+                // One record without its water temperature refuses the
+                // onboard source from then on, rather than correct it with
+                // a temperature nobody measured.
+                if (layout.meter->external && !extras.temp_read) ++d.onboard_temperature_gaps;
+                d.onboard_temperatures = layout.meter->external && d.onboard_temperature_gaps == 0;
+            } else if (extras.temp_read) {
+                // A file without the column would give every record 0 degrees.
+                d.onboard_temperatures = true;
+            }
+            const CTD_Data::ctd_struct onboard{0.0, extras.pres, 0.0, extras.temp};
             d.onboard_per_line.rows.push_back(onboard);
             d.ctd_per_line.rows.push_back(onboard);
             if (batch_full && d.records.size() >= batch) batch_full();
@@ -344,7 +399,9 @@ struct header_end {
     std::vector<std::string> before_bin_size;
     std::optional<std::string> bin_size;
     std::optional<std::string> titles;
+    std::string titles_place;  // "<file>, line <n>" of the title row
     std::optional<meter_clock_start> start;  // Brinmar's start line, wherever it stood
+    std::optional<meter_temperature_columns> meter;  // announced by Brinmar's line
 };
 
 header_end read_header_end(line_reader& lines) {
@@ -356,12 +413,22 @@ header_end read_header_end(line_reader& lines) {
             end.start = start;
             continue;
         }
+        if (const auto said = read_meter_temperatures_line(line)) {
+            if (!said->wrong_title.empty() || (!said->columns.external && !said->columns.internal))
+                throw failure(lines.place() + ": the meter's temperature columns are titled " +
+                              std::string(external_temperature_title) + " and " +
+                              std::string(internal_temperature_title) + ", in that order; \"" + said->wrong_title +
+                              "\" is not one of them.");
+            end.meter = said->columns;
+            continue;
+        }
         if (tf::contains_ignoring_case(line, "acquisition bin size")) {
             end.before_bin_size = std::move(seen);
             end.bin_size = line;
             if (lines.next(line)) {
                 if (is_title_line(line)) {
                     end.titles = line;
+                    end.titles_place = lines.place();
                 } else {
                     lines.put_back(std::move(line));
                 }
@@ -410,6 +477,49 @@ std::vector<int> order_by_wavelength(const std::vector<double>& wavelengths) {
         return wavelengths[static_cast<std::size_t>(left)] < wavelengths[static_cast<std::size_t>(right)];
     });
     return order;
+}
+
+// The meter's temperature columns as the header announced them, checked
+// against the title row when the file has one: columns taken from the wrong
+// place would pass off a channel's value as a temperature.
+void use_meter_columns(column_layout& layout, const header_end& end) {
+    if (!end.meter) return;
+    take_meter_columns(layout, *end.meter);
+    if (!end.titles) return;
+    tf::fields titles(*end.titles);
+    titles.skip(1 + layout.values.size());
+    for (const std::string_view expected : meter_temperature_titles(*end.meter)) {
+        const auto title = titles.next();
+        if (!title || *title != expected)
+            throw failure(end.titles_place + ": the title row does not name the meter's temperature columns (" +
+                          std::string(expected) + ") after the a and c columns, where the header announces them.");
+    }
+}
+
+// The device file's internal temperature bins among the kept header lines
+// (`lines` from the file's third line on, the device file's second): its bin
+// count, then the bins, the first cut at spaces or tabs and the others at
+// tabs, as the device file reads them. Empty when they cannot be read: the
+// temperature test then has nothing to judge by.
+std::vector<double> temperature_bins_in(const std::deque<std::string>& lines, bool hyp) {
+    const std::size_t count_at = hyp ? 7 : 6;
+    if (lines.size() <= count_at + 1) return {};
+    std::string_view count_text = lines[count_at];
+    const auto count = tf::take_integer(count_text, 10);
+    if (!count || *count < 1 || *count > 1000) return {};
+    std::vector<double> bins;
+    std::string_view text = lines[count_at + 1];
+    while (!text.empty() && tf::is_c_space(text.front())) text.remove_prefix(1);
+    for (bool first = true; bins.size() < static_cast<std::size_t>(*count) && !text.empty(); first = false) {
+        const auto end = first ? text.find_first_of(" \t") : text.find('\t');
+        std::string_view token = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const auto bin = tf::take_number(token);
+        if (!bin || !std::isfinite(*bin)) return {};
+        bins.push_back(*bin);
+    }
+    if (bins.size() != static_cast<std::size_t>(*count)) return {};
+    return bins;
 }
 
 // The column layout of every data set but a nine-channel one.
@@ -501,6 +611,7 @@ void HYP_Data::load_file_in_batches(const std::string& path, std::size_t batch, 
         corrected_records.clear();
         onboard_per_line.rows.clear();
         ctd_per_line.rows.clear();
+        record_checks.clear();
     };
     std::string second_line;
     {
@@ -576,6 +687,8 @@ void HYP_Data::read_hyp_lines(std::istream& in, const std::string& path, bool as
     for (std::string& kept : end.before_bin_size) header.lines.push_back(std::move(kept));
     for (std::size_t i = end.before_bin_size.size(); i < device_trailing_lines; ++i) header.lines.emplace_back();
 
+    column_layout layout = c_then_a(n);
+    use_meter_columns(layout, end);
     commit_header(*this, header);
     if (!as_water && end.start) start = end.start;
     num_wl = static_cast<int>(n);
@@ -583,10 +696,11 @@ void HYP_Data::read_hyp_lines(std::istream& in, const std::string& path, bool as
         a_wl.insert(a_wl.end(), file_a_wl.begin(), file_a_wl.end());
         c_wl.insert(c_wl.end(), file_c_wl.begin(), file_c_wl.end());
         set_c_then_a_columns(*this);
+        if (layout.meter) temp_bins = temperature_bins_in(header_lines, true);
     } else {
         water_records.clear();
     }
-    read_records(*this, lines, c_then_a(n), as_water, false, batch_records_, batch_full_);
+    read_records(*this, lines, layout, as_water, false, batch_records_, batch_full_);
 }
 
 void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as_water) {
@@ -631,6 +745,8 @@ void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as
         probe.tsc_table = tsc_table;
         probe.assign_ts_coefficients();
     }
+    column_layout layout = instrument_columns(kinds, file_a_order, file_c_order);
+    use_meter_columns(layout, end);
     commit_header(*this, header);
     if (!as_water && end.start) start = end.start;
     num_wl = static_cast<int>(flt_channels);
@@ -640,12 +756,12 @@ void HYP_Data::read_flt_lines(std::istream& in, const std::string& path, bool as
         a_order.assign(file_a_order.begin(), file_a_order.end());
         c_order.assign(file_c_order.begin(), file_c_order.end());
         column_kinds.assign(kinds.begin(), kinds.end());
+        if (layout.meter) temp_bins = temperature_bins_in(header_lines, false);
     } else {
         water_records.clear();
     }
     // A water file's columns are sorted by its own wavelengths.
-    read_records(*this, lines, instrument_columns(kinds, file_a_order, file_c_order), as_water, false, batch_records_,
-                 batch_full_);
+    read_records(*this, lines, layout, as_water, false, batch_records_, batch_full_);
 }
 
 void HYP_Data::read_processed_file(std::istream& in, const std::string& path, bool as_water) {
@@ -747,10 +863,8 @@ void HYP_Data::read_water_file(std::istream& in, const std::string& path, bool a
     column_layout layout = c_then_a(n);
     layout.temp_field = layout.pres_field = no_field;
     hyp_data blank;
-    double unused = 0.0;
-    bool unused_read = false;
-    if (parse_record(lines.next_or_empty(line), layout, blank, unused, unused, unused_read, lines) !=
-        line_content::record)
+    record_extras unused;
+    if (parse_record(lines.next_or_empty(line), layout, blank, unused, lines) != line_content::record)
         throw failure(incomplete_water_text);
     blank.time = 0.0;
 

@@ -1,6 +1,7 @@
 #include "data/raw_capture_import.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -66,6 +67,22 @@ void feed_capture(parent_reader& reader, const std::string& capture_path, const 
 
 const char* nothing_decoded_text = "Unable to read binary file.  Do you have the right devfile specified?";
 
+// The meter's external temperature is the onboard temperature, as in a data
+// file that carries it; only when every record has one, so that the onboard
+// source never corrects with a temperature that was not measured.
+// The CTD rows are left to the merge, which gives each record its own.
+void take_onboard_temperatures(HYP_Data& data) {
+    data.onboard_per_line.rows.clear();
+    data.onboard_temperatures = false;
+    if (data.kind == HYP_Data::flt_kind || data.record_checks.size() != data.records.size()) return;
+    for (const decoder_check& check : data.record_checks)
+        if (!std::isfinite(check.external_temp)) return;
+    for (const decoder_check& check : data.record_checks) {
+        data.onboard_per_line.rows.push_back({0.0, 0.0, 0.0, static_cast<double>(check.external_temp)});
+    }
+    data.onboard_temperatures = true;
+}
+
 }  // namespace
 
 // Everything but the records: as if they had just been acquired.
@@ -114,6 +131,7 @@ std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_pat
     data.record_checks.clear();
     for (std::size_t i = 0; i < reader->records.size(); ++i) data.record_checks.push_back(reader->records.check(i));
     take_device_file(data, reader->dev);
+    take_onboard_temperatures(data);
     return reader;
 }
 
@@ -134,10 +152,13 @@ streamed_capture decode_raw_capture_to_text(const std::string& devfile_path, con
             started = true;
         }
         data.records.assign(reader.records.begin(), reader.records.end());
+        data.record_checks.clear();
+        for (std::size_t i = 0; i < reader.records.size(); ++i) data.record_checks.push_back(reader.records.check(i));
         data.cont_saved_count = 0;
         data.append_cont_saving();
         result.records += data.records.size();
         data.records.clear();
+        data.record_checks.clear();
         // Not a release: the decoder's state, the nine-channel time base
         // among it, goes on as if nothing had been taken.
         reader.records.clear();

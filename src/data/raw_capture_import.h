@@ -17,6 +17,10 @@ using import_progress = std::function<void(std::size_t bytes_done, std::size_t b
 // and puts the records into `data`, as if they had just been acquired: the
 // device file's wavelengths, lines, channel order, serial and calibration
 // temperature come along; both sources constant and every correction off.
+// The decoder's checks go to record_checks; when every record has the
+// meter's external temperature (the continuous-spectrum meter), that is each
+// record's onboard temperature (onboard_per_line, onboard_temperatures), as
+// a data file with the meter's temperature columns gives it.
 // The bytes go to the reader in chunks of 4096, as during acquisition; the
 // end of the capture is the end of the input, so its last record is decoded
 // when complete and counted in lost_count when cut short.
@@ -56,7 +60,9 @@ struct streamed_capture {
 
 // The file import_raw_capture followed by write_raw_text would write, byte
 // for byte, written as the capture decodes: memory stays the same however
-// long the capture. `data` ends with the device file's header and no records.
+// long the capture; with data.write_meter_temperatures, that file with the
+// meter's temperature columns. `data` ends with the device file's header and
+// no records.
 // Throws what import_raw_capture throws (then no file is created) and what
 // the writers throw.
 streamed_capture decode_raw_capture_to_text(const std::string& devfile_path, const std::string& capture_path,

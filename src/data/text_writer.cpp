@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +9,13 @@
 #include <numeric>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "data/data_set.h"
+#include "data/meter_temperature_columns.h"
 #include "data/output_file.h"
 #include "data/text_file.h"
 #include "instrument/failure.h"
@@ -142,11 +145,27 @@ void append_value(std::string& text, double value) {
     text += '\t';
 }
 
+// The nine-channel meter has no external temperature sensor.
+meter_temperature_columns meter_columns_of(const HYP_Data& data) {
+    return {data.kind != HYP_Data::flt_kind, true};
+}
+
+// A temperature the record does not have is written as "nan", which the
+// reader takes as not known; ten digits give back the decoder's float
+// exactly.
+void append_temperature(std::string& text, float celsius) {
+    if (std::isnan(celsius)) {
+        text += "nan\t";
+        return;
+    }
+    append_value(text, static_cast<double>(celsius));
+}
+
 }  // namespace
 
 void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corrected, bool average, bool with_ctd,
                            bool instrument_order, bool with_chl, bool with_residual,
-                           const std::vector<std::uint8_t>* flags) {
+                           const std::vector<std::uint8_t>* flags, bool with_meter_temperatures) {
     lines = text_file::checked_lines(*this, std::move(lines));
     const std::vector<text_file::column> layout = text_file::columns(*this, instrument_order);
     // A nine-channel data set keeps the instrument's column order for its
@@ -186,6 +205,7 @@ void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corre
         text.clear();
     };
     hyp_data copy;
+    const meter_temperature_columns meter = meter_columns_of(*this);
     const double line_count = static_cast<double>(lines.size());
     std::size_t written = 0;
     try {
@@ -204,6 +224,13 @@ void HYP_Data::write_lines(std::ostream& out, std::vector<int> lines, bool corre
             if (with_chl) append_value(text, chl_a(line));
             if (with_residual) append_value(text, residual_temperature(line));
             if (flags) append_value(text, (*flags)[l]);
+            if (with_meter_temperatures) {
+                // During an acquisition the store may hold records the data
+                // set's list has not taken up yet; the store keeps their checks.
+                const decoder_check& check = l < record_checks.size() ? record_checks[l] : records.check(l);
+                if (meter.external) append_temperature(text, check.external_temp);
+                if (meter.internal) append_temperature(text, check.internal_temp);
+            }
             text += '\n';
             if (text.size() >= block_bytes) hand_over();
 
@@ -238,13 +265,26 @@ void HYP_Data::write_instrument_header(std::ostream& out) const {
         text += start_line_text(*start);
         text += '\n';
     }
+    const meter_temperature_columns meter = meter_columns_of(*this);
+    if (write_meter_temperatures) {
+        text += meter_temperatures_line_text(meter);
+        text += '\n';
+    }
     text += "1\t\t\t; acquisition bin size\n";
-    if (kind == hyp_kind) {
+    // The nine-channel files have no title row of their own; the extra
+    // columns must be named all the same.
+    if (kind == hyp_kind || write_meter_temperatures) {
         text += "Time(ms)\t";
         for (const text_file::column& column : text_file::columns(*this, true)) {
             text += column.is_a ? 'A' : 'C';
             append_general(text, (column.is_a ? a_wl : c_wl)[column.channel], text_file::header_digits);
             text += '\t';
+        }
+        if (write_meter_temperatures) {
+            for (const std::string_view title : meter_temperature_titles(meter)) {
+                text += title;
+                text += '\t';
+            }
         }
         text += '\n';
     }
@@ -264,7 +304,7 @@ void HYP_Data::write_selected(const std::string& path, const std::vector<int>& l
     std::ofstream out;
     text_file::open_for_saving(out, path);
     write_instrument_header(out);
-    write_lines(out, checked, true, false, false, true, false);
+    write_lines(out, checked, true, false, false, true, false, false, nullptr, write_meter_temperatures);
     text_file::finish_saving(out, path, *this);
 }
 
@@ -273,7 +313,7 @@ void HYP_Data::write_raw_text(const std::string& path) {
     std::ofstream out;
     text_file::open_for_saving(out, path);
     write_instrument_header(out);
-    write_lines(out, {}, false, false, false, true, false);
+    write_lines(out, {}, false, false, false, true, false, false, nullptr, write_meter_temperatures);
     text_file::finish_saving(out, path, *this);
 }
 
@@ -299,6 +339,8 @@ void HYP_Data::start_cont_saving(const std::string& path) {
     cont_saved_bytes = 0;
     errno = 0;
     write_instrument_header(cont_stream);
+    // The lines follow the header, whatever the switch says later.
+    cont_meter_temperatures_ = write_meter_temperatures;
     cont_stream.flush();
     if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
     cont_saved_bytes = written_length(cont_stream);
@@ -332,7 +374,8 @@ void HYP_Data::append_cont_saving() {
     std::vector<int> lines;
     for (std::size_t i = cont_saved_count; i < count; ++i) lines.push_back(static_cast<int>(i));
     errno = 0;
-    write_lines(cont_stream, std::move(lines), false, false, false, true, false);
+    write_lines(cont_stream, std::move(lines), false, false, false, true, false, false, nullptr,
+                cont_meter_temperatures_);
     // Handed to the system on every tick: a crash or a power cut then loses
     // at most the records of one tick.
     cont_stream.flush();

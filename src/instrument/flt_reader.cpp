@@ -411,7 +411,7 @@ void flt_reader::convert_frame() {
         frame.flt_times[block] = static_cast<std::int32_t>(relative);
 
         double* const a = records.append(static_cast<double>(relative), channels_per_tube,
-                                         {static_cast<float>(int_temp), lost_since_record});
+                                         {static_cast<float>(int_temp), lost_since_record, static_cast<float>(frame.ext_temp)});
         lost_since_record = 0;
         double* const c = a + channels_per_tube;
         const std::uint32_t* signals = counts.flt_signals.data() + channel_lines * block;

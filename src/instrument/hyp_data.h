@@ -15,13 +15,17 @@ struct hyp_data {
     std::vector<double> c;
 };
 
-// What the decoder knew of a record beyond its values, for the quality
-// flags: the meter's internal temperature the record was compensated at, and
-// how many records the decoder lost (cut short, damaged) or dropped (wrong
-// checksum) since the record before it.
+// What the decoder knew of a record beyond its values: the meter's internal
+// temperature the record was compensated at (for the quality flags), its
+// external (water) temperature sensor, and how many records the decoder lost
+// (cut short, damaged) or dropped (wrong checksum) since the record before
+// it. The temperatures are kept as floats: the sensors resolve far less than
+// a float holds, and a month of records stays cheap.
 struct decoder_check {
     float internal_temp = std::numeric_limits<float>::quiet_NaN();  // degrees C; NaN: not known
     std::uint32_t lost_before = 0;
+    // degrees C; NaN: not known, or a meter without the sensor (nine-channel)
+    float external_temp = std::numeric_limits<float>::quiet_NaN();
     friend bool operator==(const decoder_check&, const decoder_check&) = default;
 };
 

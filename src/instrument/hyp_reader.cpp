@@ -248,7 +248,8 @@ void hyp_reader::convert_record(packet p) {
 
     const std::size_t n = static_cast<std::size_t>(p.num_wl);
     double* const a =
-        records.append(static_cast<double>(p.time_stamp), n, {static_cast<float>(int_temp), lost_since_record});
+        records.append(static_cast<double>(p.time_stamp), n,
+                       {static_cast<float>(int_temp), lost_since_record, static_cast<float>(p.ext_temp)});
     lost_since_record = 0;
     double* const c = a + n;
     const double path = dev.path_length;

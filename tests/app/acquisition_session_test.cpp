@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -739,6 +741,61 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceCanStartContinuousSaving) {
     HYP_Data saved;
     saved.load_file(path, false);
     EXPECT_EQ(saved.records.size(), 4u) << "records 1000 to 4000 once each, the last decoded at Stop";
+}
+
+// With "Meter Temperatures in Saved Raw Data" checked, the command's files
+// carry each record's temperatures from the decoder, and the onboard source
+// works from them; the other saves of the data set write what they always did.
+TEST_F(AcquisitionSession, SaveRawDataFromDeviceWritesTheMetersTemperaturesWhenAsked) {
+    main.menus.item("M_MeterTemperatures").checked = true;
+    start_and_run(std::nullopt);
+    tick_at(4);
+    session.B_StopClick();
+    const std::string with_columns = scratch.path("meter.dat");
+    const std::string other_save = scratch.path("raw.dat");
+    save_dialog.answers = {with_columns, other_save};
+
+    session.A_SaveFromDeviceExecute();
+    session.B_SaveRawClick();
+
+    HYP_Data saved;
+    saved.load_file(with_columns, false);
+    ASSERT_EQ(saved.records.size(), 3u);
+    ASSERT_EQ(saved.record_checks.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const decoder_check& decoded = main.reader->records.check(i);
+        EXPECT_TRUE(std::isfinite(decoded.external_temp));
+        EXPECT_EQ(saved.record_checks[i].external_temp, decoded.external_temp) << i;
+        EXPECT_EQ(saved.record_checks[i].internal_temp, decoded.internal_temp) << i;
+    }
+    EXPECT_TRUE(saved.onboard_temperatures);
+
+    HYP_Data plain;
+    plain.load_file(other_save, false);
+    EXPECT_EQ(plain.records.size(), 3u);
+    EXPECT_TRUE(plain.record_checks.empty());
+    EXPECT_FALSE(plain.onboard_temperatures);
+}
+
+// Continuous saving started by the command with the option keeps the
+// columns on every later tick.
+TEST_F(AcquisitionSession, ContinuousSavingStartedWithTheMetersTemperaturesKeepsThem) {
+    main.menus.item("M_MeterTemperatures").checked = true;
+    start_and_run(std::nullopt);
+    tick_at(4);
+    const std::string path = scratch.path("later.dat");
+    answer_modal = [](modal_form& form) { static_cast<TF_ContSaving&>(form).B_KeepSavingClick(); };
+    save_dialog.answers = {path};
+    session.A_SaveFromDeviceExecute();
+    send(4000);
+    tick_at(5);
+    session.B_StopClick();
+
+    HYP_Data saved;
+    saved.load_file(path, false);
+    ASSERT_EQ(saved.records.size(), 4u);
+    ASSERT_EQ(saved.record_checks.size(), 4u);
+    for (const decoder_check& check : saved.record_checks) EXPECT_TRUE(std::isfinite(check.external_temp));
 }
 
 // The record times a data file holds, in order.

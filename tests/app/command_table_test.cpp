@@ -102,6 +102,7 @@ TEST(MenuBar, MenusAndItemsInOrderWithTheirCaptionsShortcutsAndStates) {
         {"M_AutoTemp", "Automatically update temperature", "", false, true},
         {"M_Reconnect", "Reconnect automatically", "", true, true},
         {"M_NetcdfMetadata", "NetCDF Metadata\u2026", "", true, true},
+        {"M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", "", true, true},
         {"M_Sealook", "Sealook Mode", "", false, true},
         {"SetSchedule1", "Set Schedule...", "", false, true},
     };
@@ -134,7 +135,8 @@ TEST(MenuBar, OnlyTheOptionsAndClockTimeCarryACheckMarkAndAllStartUnchecked) {
             EXPECT_FALSE(i.checked) << i.name;
         }
     EXPECT_EQ(checkable, (std::vector<std::string>{"M_WaterCorrections", "M_AutoTemp", "M_Reconnect",
-                                                   "M_NetcdfMetadata", "M_Sealook", "M_ClockTime"}));
+                                                   "M_NetcdfMetadata", "M_MeterTemperatures", "M_Sealook",
+                                                   "M_ClockTime"}));
 }
 
 TEST(MenuBar, ABoundItemFollowsItsActionsEnabledState) {

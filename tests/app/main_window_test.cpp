@@ -323,6 +323,35 @@ TEST_F(MainWindow, ClockTimeStartsOffIsKeptInTheStoreAndReachesEveryFrame) {
     EXPECT_EQ(b.clock_time, false);
 }
 
+TEST_F(MainWindow, MeterTemperaturesStartOffAndAreKeptInTheStore) {
+    ui.activate(main);
+    EXPECT_FALSE(main.menus.item("M_MeterTemperatures").checked);
+    EXPECT_TRUE(store.writes.empty()) << "nothing written until the user asks";
+
+    EXPECT_TRUE(main.run_menu_item("M_MeterTemperatures"));
+    EXPECT_TRUE(main.menus.item("M_MeterTemperatures").checked);
+    EXPECT_EQ(store.writes, (std::vector<std::string>{"metertemperatures:int"}));
+    EXPECT_EQ(store.read_int("metertemperatures"), 1);
+
+    window_fixture next_ui;
+    TF_Main next{next_ui.toolkit(store)};
+    next_ui.activate(next);
+    EXPECT_TRUE(next.menus.item("M_MeterTemperatures").checked) << "kept for the next run";
+    EXPECT_TRUE(next.run_menu_item("M_MeterTemperatures"));
+    EXPECT_FALSE(next.menus.item("M_MeterTemperatures").checked);
+    EXPECT_EQ(store.read_int("metertemperatures"), 0);
+
+    // A store that refuses says so; the check holds for this run.
+    store.writable = false;
+    try {
+        next.menus.item("M_MeterTemperatures").handler();
+        ADD_FAILURE() << "no failure";
+    } catch (const failure& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to registry!");
+    }
+    EXPECT_TRUE(next.menus.item("M_MeterTemperatures").checked);
+}
+
 TEST_F(MainWindow, SealookModeRefusesToClose) {
     ui.activate(main);
     EXPECT_TRUE(main.FormClose());

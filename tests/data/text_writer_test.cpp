@@ -275,6 +275,58 @@ TEST_F(TextWriter, RawTextNineChannelInInstrumentOrder) {
                                               flt_instrument_values + "\n");
 }
 
+// With the meter's temperatures: the announcing line before the bin-size
+// line, the titles after the value columns (the nine-channel file gets a
+// title row for them), external then internal on every line, "nan" for a
+// record without them; the nine-channel meter has no external sensor.
+TEST_F(TextWriter, RawTextWithTheMetersTemperatures) {
+    constexpr const char* announcement =
+        "\t; the meter's temperatures (degrees C) after the a and c columns\n";
+    struct {
+        const char* name;
+        std::function<HYP_Data()> make;
+        std::string expected;
+    } cases[] = {
+        {"continuous-spectrum", hyp_acquisition,
+         std::string("Brinmar Release Candidate 1\n"
+                     "HYP\tcontinuous-spectrum meter\n"
+                     "0x530001DD\t; serial number\n"
+                     "C412.0\tA412.3\t40\t0.55\t0.35\n"
+                     "C554.7\tA555.1\t43\t0.54\t0.34\n"
+                     "C715.2\tA715.6\t46\t0.53\t0.33\n"
+                     "ExtTemp(C)\tIntTemp(C)") +
+             announcement +
+             "1\t\t\t; acquisition bin size\n"
+             "Time(ms)\tC412\tC554.7\tC715.2\tA412.3\tA555.1\tA715.6\tExtTemp(C)\tIntTemp(C)\t\n"
+             "1000\t1.5\t1\t0.8\t0.5\t0.3\t0.2\t12.25\t21.5\t\n"
+             "86400000.25\t12345.6789\t2.5e-12\t0\t0.123456789\t-0.0001\t1e-07\t-1.5\tnan\t\n"
+             "1500\t2.5\t1.5\t1\t0.75\t0.5\t0.25\tnan\tnan\t\n"},
+        {"nine-channel", flt_acquisition,
+         std::string("Brinmar Release Candidate 1\n"
+                     "FLT\tnine-channel meter\n"
+                     "217\t; serial number\n"
+                     "IntTemp(C)") +
+             announcement +
+             "1\t\t\t; acquisition bin size\n"
+             "Time(ms)\tA676\tA412\tA440\tC715\tA488\tC412\tA510\tC440\tA532\tC488\tA555\tC510\tA650\tC532\tA715"
+             "\tC555\tC650\tC676\tIntTemp(C)\t\n"
+             "500\t" + flt_instrument_values + "21.5\t\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = c.make();
+        decoder_check warm, cold;
+        warm.internal_temp = 21.5f;
+        warm.external_temp = 12.25f;
+        cold.external_temp = -1.5f;
+        // The third record has no check: the store's own, which knows nothing.
+        d.record_checks = {warm, cold};
+        d.write_meter_temperatures = true;
+        d.write_raw_text(path("raw.txt"));
+        EXPECT_EQ(file_text(path("raw.txt")), c.expected);
+    }
+}
+
 // Corrected values go into a processed file, whose header says what was
 // applied; under the instrument's header they would be read back as raw and
 // corrected twice.
@@ -406,6 +458,29 @@ TEST_F(TextWriterContinuous, EachRecordWrittenOnceAndReadableAfterEveryTick) {
         d.append_cont_saving();
         EXPECT_EQ(file_text(path("live.dat")), t.expected);
         EXPECT_EQ(d.cont_saved_count, t.records);
+    }
+}
+
+// The lines match the header the file was started with, whatever the
+// switch says by the time they are appended.
+TEST_F(TextWriterContinuous, LinesKeepTheMeterTemperaturesTheFileWasStartedWith) {
+    for (const bool started_with : {true, false}) {
+        SCOPED_TRACE(started_with);
+        HYP_Data d = hyp_acquisition();
+        decoder_check check;
+        check.internal_temp = 20.0f;
+        check.external_temp = 10.0f;
+        d.record_checks.assign(3, check);
+        d.write_meter_temperatures = started_with;
+        d.start_cont_saving(path("live.dat"));
+        d.write_meter_temperatures = !started_with;
+        d.append_cont_saving();
+        const std::string text = file_text(path("live.dat"));
+        EXPECT_EQ(text.find("ExtTemp(C)\tIntTemp(C)\t; the meter's") != std::string::npos, started_with);
+        EXPECT_EQ(text.ends_with("1\t0.75\t0.5\t0.25\t10\t20\t\n"), started_with);
+        if (!started_with) {
+            EXPECT_EQ(text, std::string(hyp_header) + hyp_line0 + hyp_line1 + hyp_line2);
+        }
     }
 }
 

@@ -824,6 +824,8 @@ TEST(FltDecoderCheck, AFrameDroppedForItsChecksumMarksTheFirstRecordOfTheNext) {
         SCOPED_TRACE(i);
         EXPECT_EQ(t.reader.records.check(i).internal_temp, i < 10 ? a_temp : c_temp);
         EXPECT_EQ(t.reader.records.check(i).lost_before, i == 10 ? 10u : 0u);
+        // The nine-channel meter has no external sensor.
+        EXPECT_TRUE(std::isnan(t.reader.records.check(i).external_temp));
     }
 }
 

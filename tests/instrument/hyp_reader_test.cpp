@@ -481,6 +481,7 @@ TEST(HypDecoderCheck, EachRecordCarriesItsTemperatureAndTheRecordsLostBeforeIt) 
     one_channel_record warm, cool, bad_pad, bad_sum;
     warm.int_temp = 30000;  // 51.8 degrees C (the label above), beyond the bins 10..30
     cool.int_temp = 44000;  // 25.830415913530658 degrees C, between bins
+    cool.ext_temp = 41000;  // the water's temperature, kept beside the internal one
     bad_pad.pad = 0x01;      // lost
     bad_sum.checksum_error = 1;  // dropped, and counted
     reader_under_test t(testing::hyp_calibration(1));
@@ -499,6 +500,8 @@ TEST(HypDecoderCheck, EachRecordCarriesItsTemperatureAndTheRecordsLostBeforeIt) 
         SCOPED_TRACE(i);
         EXPECT_EQ(t.reader.records.check(i).internal_temp, expected[i].temp);
         EXPECT_EQ(t.reader.records.check(i).lost_before, expected[i].lost_before);
+        EXPECT_EQ(t.reader.records.check(i).external_temp,
+                  static_cast<float>(hyp_external_temperature(i == 0 ? 30000 : 41000)));
     }
     // A new start forgets what was lost before it.
     t.reader.records.clear();

@@ -124,6 +124,51 @@ TEST(ProcessBinary, DecodeWaterAndProcessWriteWhatTheLibraryWrites) {
 
 // The processing beyond the standard corrections, through the options:
 // what the library writes with the same settings.
+// decode --meter-temperatures writes what the library writes with the
+// columns; process then takes the onboard temperature and the onboard lag
+// from them, which a file decoded without them refuses.
+TEST(ProcessBinary, DecodeWithTheMetersTemperaturesGivesProcessTheOnboardSource) {
+    testing::scratch_directory dir;
+    const std::string dev = examples + "/hyp_example.dev";
+    fs::copy_file(examples + "/hyp_example.bin", dir.path("cast.bin"));
+    fs::create_directories(dir.path("meter"));
+    ASSERT_EQ(run(dir, "decode --dev '" + dev + "' '" + dir.path("cast.bin") + "'").status, 0);
+    const auto decoded =
+        run(dir, "decode --meter-temperatures --dev '" + dev + "' '" + dir.path("cast.bin") + "' -o '" +
+                     dir.path("meter") + "'");
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    {
+        HYP_Data imported;
+        import_raw_capture(dev, dir.path("cast.bin"), imported);
+        imported.write_meter_temperatures = true;
+        imported.write_raw_text(dir.path("library.dat"));
+        EXPECT_EQ(read_text(dir.path("meter/cast.dat")), read_text(dir.path("library.dat")));
+    }
+    EXPECT_EQ(read_text(dir.path("cast.dat")).find("Temp(C)"), std::string::npos) << "off unless asked";
+
+    const std::string onboard = " --temperature-correction --temperature-source onboard -o '";
+    const auto corrected = run(dir, "process '" + dir.path("meter/cast.dat") + "'" + onboard + dir.path("m.dat") + "'");
+    ASSERT_EQ(corrected.status, 0) << corrected.err;
+    EXPECT_NE(read_text(dir.path("m.dat")).find("Using onboard sensors for temperature."), std::string::npos);
+    const auto refused = run(dir, "process '" + dir.path("cast.dat") + "'" + onboard + dir.path("p.dat") + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(HYP_Data::onboard_temperature_missing_text), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir.path("p.dat")));
+
+    const auto lag = run(dir, "process '" + dir.path("meter/cast.dat") + "' --ctd '" + examples +
+                                  "/ctd_example.txt' --ctd-lag auto --ctd-lag-source onboard -o '" +
+                                  dir.path("lag.dat") + "'");
+    EXPECT_EQ(lag.status, 0) << lag.err;
+    EXPECT_NE(lag.out.find("CTD lag"), std::string::npos) << lag.out;
+
+    const auto netcdf = run(dir, "decode --meter-temperatures --format netcdf --dev '" + dev + "' '" +
+                                     dir.path("cast.bin") + "'");
+    EXPECT_EQ(netcdf.status, 2);
+    EXPECT_NE(netcdf.err.find("--meter-temperatures: adds columns to text files only (--format text)"),
+              std::string::npos)
+        << netcdf.err;
+}
+
 TEST(ProcessBinary, ResidualLagRottgersAndBinningWriteWhatTheLibraryWrites) {
     testing::scratch_directory dir;
     const std::string dev = examples + "/hyp_example.dev";

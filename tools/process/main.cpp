@@ -147,7 +147,8 @@ void check_netcdf_choices(const netcdf_choices& choices) {
 }
 
 int run_decode(const std::string& device_file, const std::vector<std::string>& captures, const std::string& out_dir,
-               const std::string& format, const netcdf_choices& choices, bool verbose, const output_policy& policy) {
+               const std::string& format, const netcdf_choices& choices, bool meter_temperatures, bool verbose,
+               const output_policy& policy) {
     const bool netcdf = format == "netcdf";
     // Refused once, before any file is read.
     if (netcdf) check_netcdf_choices(choices);
@@ -168,6 +169,7 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
             const std::uintmax_t size = fs::file_size(capture, ignored);
             progress_bar bar(fs::path(capture).filename().string(), size == static_cast<std::uintmax_t>(-1) ? 0 : size);
             HYP_Data data(std::make_unique<stderr_helper>(verbose, !bar.shown()));
+            data.write_meter_temperatures = meter_temperatures;
             const auto show = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
             std::size_t records = 0;
             decoder_losses lost;
@@ -317,6 +319,19 @@ int main(int argc, char** argv) {
     std::string decode_format = "text";
     netcdf_choices decode_netcdf;
     add_output_format_options(*decode, decode_format, decode_netcdf);
+    bool decode_meter_temperatures = false;
+    decode->add_flag("--meter-temperatures", decode_meter_temperatures,
+                     "Text: add the meter's external (ExtTemp(C)) and internal (IntTemp(C)) temperatures\n"
+                     "as the last columns, announced by a header line (the nine-channel meter has\n"
+                     "no external sensor: its files get IntTemp(C) alone); process then takes\n"
+                     "--temperature-source onboard, --ctd-lag-source onboard and the flags'\n"
+                     "temperature test from them. Off: the files are as ever");
+    // A NetCDF file names its variables itself and carries the internal
+    // temperature whenever the decoder gave it.
+    decode->parse_complete_callback([&decode_meter_temperatures, &decode_format] {
+        if (decode_meter_temperatures && decode_format != "text")
+            throw CLI::ValidationError("--meter-temperatures", "adds columns to text files only (--format text)");
+    });
     decode->footer("Example: brinmar-process decode --dev meter.dev cast*.bin -o decoded/\n");
 
     auto* process = app.add_subcommand("process", "Correct data files and write processed files");
@@ -344,7 +359,9 @@ int main(int argc, char** argv) {
     decode_netcdf.command_line = options.netcdf.command_line = command;
 
     try {
-        if (*decode) return run_decode(dev, captures, decode_out, decode_format, decode_netcdf, verbose, policy);
+        if (*decode)
+            return run_decode(dev, captures, decode_out, decode_format, decode_netcdf, decode_meter_temperatures,
+                              verbose, policy);
         if (*process) return run_process(options, verbose, policy);
         if (*particulate) return run_particulate(particulate_opts, verbose, policy);
         if (*water) return run_calibration(water_options, true, verbose, policy);

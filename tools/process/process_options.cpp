@@ -134,7 +134,9 @@ void add_process_options(CLI::App& command, process_options& o) {
                      "in 1/m: gross range fail outside -0.5 to 15, suspect outside -0.05 to 10; spike (departure\n"
                      "from the mean of the two neighbours, judged at the largest of three in a row) suspect above\n"
                      "0.05, fail above 0.5; flat line suspect after 10, fail after 40 equal values; time gap\n"
-                     "suspect above 1000 ms, fail where time runs back; a value that is not finite: missing (9)");
+                     "suspect above 1000 ms, fail where time runs back; a value that is not finite: missing (9);\n"
+                     "in a file decoded with --meter-temperatures, an internal temperature outside the device\n"
+                     "file's temperature bins: suspect");
     command.add_flag("--flags-exclude", o.flags_exclude, "Leave records flagged 4 or 9 out of the bins of --bin");
     add_output_format_options(command, o.format, o.netcdf);
     command.footer(
@@ -212,7 +214,7 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
     data.const_saln = o.salinity;
     data.temp_source = o.temperature_source == "ctd" ? 2 : o.temperature_source == "onboard" ? 3 : 1;
     data.saln_source = o.salinity_source == "ctd" ? 2 : 1;
-    if (data.temp_source == 3 && !data.onboard_temperatures) throw failure(HYP_Data::onboard_temperature_missing_text);
+    if (data.temp_source == 3 && !data.onboard_temperatures) throw failure(data.onboard_refusal_text());
     data.do_temp = o.temperature_correction;
     data.do_saln = o.salinity_correction;
     if (!o.scattering.empty()) {

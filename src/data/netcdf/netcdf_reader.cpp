@@ -196,7 +196,11 @@ void read_netcdf(const std::string& path, HYP_Data& d) {
         d.ctd_per_line.rows.push_back(row);
     }
     if (const auto internal = nc.variable("internal_temperature")) {
-        for (const double t : nc.values(*internal, count)) d.record_checks.push_back({static_cast<float>(t), 0});
+        for (const double t : nc.values(*internal, count)) {
+            decoder_check check;
+            check.internal_temp = static_cast<float>(t);
+            d.record_checks.push_back(check);
+        }
     }
     if (const auto units = nc.text(*time_var, "units"); units && count > 0)
         if (const auto start = start_of_units(*units)) d.start = meter_clock_start{*start, meter[0] - time[0]};

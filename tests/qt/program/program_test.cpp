@@ -169,6 +169,7 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
         {"M_Exit", "Exit", "Ctrl+Q", true, true},
         {"M_AutoTemp", "Automatically update temperature", "", false, true},
         {"M_Reconnect", "Reconnect automatically", "", true, true},
+        {"M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", "", true, true},
         {"M_Sealook", "Sealook Mode", "", false, true},
         {"SetSchedule1", "Set Schedule...", "", false, true},
         {"M_Depth", "Plot Depth", "", true, false},
@@ -484,6 +485,25 @@ TEST_F(Program, TheTimeAxisShowsClockTimeFromTheContinuousFilesStartWhenAsked) {
         << "no data file: no start time";
     menu_item("M_ClockTime")->trigger();
     EXPECT_EQ(app->time_series().plot().custom_plot().xAxis->label(), "Time since first record");
+}
+
+// The option of "Save Raw Data From Device" is a check of the real menu,
+// off at first and kept in the real settings for the next start.
+TEST_F(Program, MeterTemperaturesOptionIsACheckKeptForTheNextStart) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    ASSERT_NE(menu_item("M_MeterTemperatures"), nullptr);
+    EXPECT_TRUE(menu_item("M_MeterTemperatures")->isCheckable());
+    EXPECT_FALSE(menu_item("M_MeterTemperatures")->isChecked()) << "off unless asked";
+    menu_item("M_MeterTemperatures")->trigger();
+    EXPECT_TRUE(menu_item("M_MeterTemperatures")->isChecked());
+
+    app.reset();
+    app = std::make_unique<qt::program>();
+    app->show();
+    EXPECT_TRUE(menu_item("M_MeterTemperatures")->isChecked());
+    menu_item("M_MeterTemperatures")->trigger();
+    EXPECT_FALSE(menu_item("M_MeterTemperatures")->isChecked());
 }
 
 TEST_F(Program, SplitterPositionsAreRememberedForTheNextStart) {
