@@ -28,6 +28,7 @@
 #include "instrument/parent_reader.h"
 #include "output_names.h"
 #include "process_options.h"
+#include "standard_output.h"
 #include "stderr_helper.h"
 
 namespace fs = std::filesystem;
@@ -109,7 +110,7 @@ output_rules rules_for(const output_policy& policy, const std::vector<std::strin
 void write_to(const std::string& output, const output_rules& rules, const std::function<void(const std::string&)>& writer) {
     if (output == standard_output_name) {
         std::cout.flush();
-        writer("/dev/stdout");
+        write_to_standard_output(writer);
         return;
     }
     write_output(output, rules, writer);
