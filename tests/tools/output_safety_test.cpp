@@ -527,7 +527,7 @@ namespace {
 // for a { ...; } group whose earlier commands wrote first (the descriptor
 // stands after their bytes). What the file held stays, and the text follows
 // it exactly as the tool writes it to a file of its own. Reopening
-// /dev/stdout once truncated both.
+// /dev/stdout would truncate both.
 TEST(StandardOutput, KeepsWhatTheFileHeldAndWritesAfterIt) {
     testing::scratch_directory scratch;
     const std::string dir = scratch.path("case");
