@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "app/raw_spool.h"
-#include "app/save_file.h"
+#include "data/save_file.h"
 #include "app/scheduled_save.h"
 #include "app/status_relay.h"
 #include "app/time_text.h"
@@ -616,7 +616,8 @@ void acquisition_session::last_save_at_stop() {
         return;
     window_.save_dialog.set_file_name(device_save_name());
     try {
-        if (const auto chosen = choose_file("save_data")) data.write_raw_text(*chosen);
+        if (const auto chosen = choose_file("save_data"))
+            save_acquired(data, *chosen, [&data](const std::string& write_path) { data.write_raw_text(write_path); });
     } catch (const failure& e) {
         ask(e.what(), cont_open_failed_title, ui::button::ok);
     }
@@ -880,7 +881,9 @@ void acquisition_session::offer_interrupted_captures() {
                                               ".dat");
             const auto chosen = choose_file();
             if (!chosen) continue;
-            recovered->write_raw_text(*chosen);
+            save_acquired(*recovered, *chosen,
+                          [&recovered](const std::string& write_path) { recovered->write_raw_text(write_path); },
+                          spool.path);
         } catch (const failure& e) {
             ask(e.what(), interrupted_title, ui::button::ok);
             continue;
@@ -891,13 +894,22 @@ void acquisition_session::offer_interrupted_captures() {
     }
 }
 
+void acquisition_session::save_acquired(HYP_Data& data, const std::string& path,
+                                        const std::function<void(const std::string&)>& writer, const std::string& also) {
+    save_file(data, path,
+              {acq_.live_save_name, main_.reader ? main_.reader->rx_bytes.file_path() : std::string(),
+               main_.RealTime.E_Device.Text, also},
+              writer);
+}
+
 void acquisition_session::A_SaveBinaryClick() {
     std::lock_guard hold(main_.acquisition_lock);
     if (main_.reader->records.empty()) return;
     std::string name = main_.data->data_file;
     name = (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string()) + "bin";
     window_.save_dialog.set_file_name(name);
-    if (const auto chosen = choose_file("save_binary")) main_.reader->save_raw(*chosen);
+    if (const auto chosen = choose_file("save_binary"))
+        save_acquired(*main_.data, *chosen, [this](const std::string& write_path) { main_.reader->save_raw(write_path); });
 }
 
 void acquisition_session::A_SaveFromDeviceExecute() {
@@ -914,7 +926,8 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     } after{data};
 
     if (main_.commands[action_id::A_Start].enabled) {
-        if (const auto chosen = choose_file("save_data")) data.write_raw_text(*chosen);
+        if (const auto chosen = choose_file("save_data"))
+            save_acquired(data, *chosen, [&data](const std::string& write_path) { data.write_raw_text(write_path); });
         return;
     }
 
@@ -923,7 +936,7 @@ void acquisition_session::A_SaveFromDeviceExecute() {
                                        ui::button::ok | ui::button::cancel) != ui::button::ok)
             return;
         if (const auto chosen = choose_file("save_data")) {
-            data.write_raw_text(*chosen);
+            save_acquired(data, *chosen, [&data](const std::string& write_path) { data.write_raw_text(write_path); });
             window_.caption.set_text(*chosen);
         }
         return;
@@ -940,7 +953,7 @@ void acquisition_session::A_SaveFromDeviceExecute() {
         // Only now: a file that failed to open must not be appended to.
         acq_.live_save_name = *chosen;
     } else {
-        data.write_raw_text(*chosen);
+        save_acquired(data, *chosen, [&data](const std::string& write_path) { data.write_raw_text(write_path); });
     }
     window_.caption.set_text(*chosen);
 }
@@ -972,7 +985,7 @@ void acquisition_session::A_SaveWCorrectionsExecute() {
     data.do_scat = tab.CB_Scat.Checked;
     data.do_saln = tab.CB_Saln.Checked;
     data.do_temp = tab.CB_Temp.Checked;
-    save_file(data, *chosen, [&data](const std::string& path) { data.save_processed(path, true, false); });
+    save_acquired(data, *chosen, [&data](const std::string& path) { data.save_processed(path, true, false); });
 }
 
 void acquisition_session::B_SaveRawClick() {
@@ -981,7 +994,8 @@ void acquisition_session::B_SaveRawClick() {
     const auto chosen = choose_file("save_data");
     if (!chosen) return;
     take_uncorrected_records();
-    main_.data->write_raw_text(*chosen);
+    HYP_Data& data = *main_.data;
+    save_acquired(data, *chosen, [&data](const std::string& write_path) { data.write_raw_text(write_path); });
 }
 
 void acquisition_session::E_ScatWLEnter() {

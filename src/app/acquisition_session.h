@@ -228,6 +228,11 @@ private:
     // Appends the records the reader decoded since the data set last
     // mirrored it.
     void mirror_reader_records();
+    // Writes `path` through save_file, never over a file the acquisition
+    // itself writes or reads (the continuous file, the raw spool, the device
+    // file) nor over `also`.
+    void save_acquired(HYP_Data& data, const std::string& path, const std::function<void(const std::string&)>& writer,
+                       const std::string& also = {});
     // Points the new reader's received bytes at a spool file of their own.
     void spool_received_bytes();
     std::time_t elapsed_since_last_data(std::time_t now) const;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/save_file.h"
+#include "data/save_file.h"
 #include "app/time_text.h"
 #include "data/netcdf/netcdf_metadata.h"
 #include "data/netcdf/netcdf_reader.h"

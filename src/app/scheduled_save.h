@@ -19,7 +19,10 @@ namespace brinmar {
 //  2. The processed file: data.write_processed to the processed name, made
 //     with its own reading of the clock, without CTD columns or Chl a.
 //  3. release_acquired_data.
-// A failure of either writer propagates and the release does not happen:
+// Each file is written as save_file writes (complete or not at all, an
+// earlier file of its name whole when the disk is full), never over the
+// continuous file or the spool. A failure of either writer propagates and
+// the release does not happen:
 // the sample stays in memory and the next save writes it again, with what
 // has arrived since.
 void scheduled_save(parent_reader& reader, HYP_Data& data, const TF_Schedule& schedule, std::int32_t serial,

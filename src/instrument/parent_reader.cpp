@@ -1,7 +1,10 @@
 #include "instrument/parent_reader.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "instrument/failure.h"
 #include "instrument/number_text.h"
@@ -11,9 +14,15 @@ namespace brinmar {
 void parent_reader::write_rx_bytes(const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) throw failure("Unable to open file for saving.");
+    errno = 0;
     rx_bytes.write_to(out, rx_carried);
-    out.flush();
-    if (!out) throw failure("Unable to write the raw capture to " + path + ".");
+    out.close();
+    if (out.fail()) {
+        const int error = errno;
+        // Worded as every other save's failure, with the system's reason.
+        throw failure(error != 0 ? "Unable to write " + path + ": " + std::strerror(error)
+                                 : "Unable to write the raw capture to " + path + ".");
+    }
 }
 
 void parent_reader::lost_text(std::string& text) const {

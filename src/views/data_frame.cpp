@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "data/data_set.h"
+#include "data/save_file.h"
 #include "views/axis_titles.h"
 #include "instrument/number_text.h"
 
@@ -252,7 +253,7 @@ void TFr_Data::B_SaveSelectedClick() {
     const std::optional<std::string> path = dialog.run("save_selected");
     if (!path) return;
 
-    data->write_selected(*path, selected);
+    save_file(*data, *path, [&](const std::string& write_path) { data->write_selected(write_path, selected); });
 }
 
 void TFr_Data::B_SaveWaterClick() {
@@ -318,8 +319,14 @@ void TFr_Data::B_SaveWaterClick() {
 
     data->corrected_records.clear();
     data->corrected_records.push_back({0.0, mean_a, mean_c});
-    data->write_water_file(*path, selected, dialog.temperature());
-    data->corrected_records.clear();
+    // Emptied again however the save ends: the mean is no record of the data.
+    const struct mean_dropped {
+        HYP_Data& data;
+        ~mean_dropped() { data.corrected_records.clear(); }
+    } dropped{*data};
+    save_file(*data, *path, [&](const std::string& write_path) {
+        data->write_water_file(write_path, selected, dialog.temperature());
+    });
 }
 
 void TFr_Data::B_SaveDevClick() {
@@ -334,7 +341,7 @@ void TFr_Data::B_SaveDevClick() {
     const std::optional<std::string> path = dialog.run("save_dev");
     if (!path) return;
 
-    data->write_device_file(*path, selected);
+    save_file(*data, *path, [&](const std::string& write_path) { data->write_device_file(write_path, selected); });
 }
 
 }  // namespace brinmar

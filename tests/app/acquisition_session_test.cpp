@@ -21,6 +21,8 @@
 
 #include "app/raw_spool.h"
 #include "app/time_text.h"
+#include "../data/writer_fixtures.h"
+#include "../tools/full_file_system.h"
 #include "frame_fakes.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
@@ -805,6 +807,93 @@ std::vector<double> times_in(const std::string& path) {
     std::vector<double> times;
     for (const auto& r : saved.records) times.push_back(r.time);
     return times;
+}
+
+// Every save of an acquisition's records as every save of the program: never
+// over a file the acquisition itself writes or reads (the continuous file it
+// appends to, the spool of its bytes, the device file), whatever name
+// reaches it; complete under its name or not there at all; on a full disk
+// (a real one) the earlier file of that name whole and the failure naming it
+// with the system's reason. Continuous saving goes on through all of it.
+class AcquisitionSessionSaves : public AcquisitionSession {
+protected:
+    AcquisitionSessionSaves() : AcquisitionSession(true) {}
+};
+
+TEST_F(AcquisitionSessionSaves, NeverOverWhatTheAcquisitionUsesAndWholeOrNotAtAll) {
+    const struct {
+        const char* name;
+        std::function<void()> save;
+        std::string file_name;
+    } kinds[] = {
+        {"Save Raw Data", [this] { session.B_SaveRawClick(); }, "raw.dat"},
+        {"Save Binary", [this] { session.A_SaveBinaryClick(); }, "raw.bin"},
+        {"Save Raw Data From Device",
+         [this] {
+             boxes.answers = {ui::button::ok};  // "You are still collecting data."
+             session.A_SaveFromDeviceExecute();
+         },
+         "device.dat"},
+        {"Save With Corrections", [this] { session.A_SaveWCorrectionsExecute(); }, "corrected.dat"},
+    };
+    const auto bytes_of = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // A copy: a save that wrongly replaced it must not reach the examples.
+    const std::string device = scratch.path("meter.dev");
+    std::filesystem::copy_file(hyp_device_file, device);
+    main.RealTime.E_Device.Text = device;
+    const std::string live = scratch.path("live.dat");
+    start_and_run(live);
+    tick_at(4);
+    const std::string spool = main.reader->rx_bytes.file_path();
+    ASSERT_FALSE(spool.empty());
+    const std::string linked_live = scratch.path("live link.dat");
+    std::filesystem::create_hard_link(live, linked_live);
+    const std::string earlier = "an earlier file\n";
+
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const std::string& in_use : {live, linked_live, spool, device}) {
+            const std::string before = bytes_of(in_use);
+            save_dialog.answers = {in_use};
+            EXPECT_EQ(testing::failure_of(kind.save),
+                      in_use + " is one of the files it would be made from: an output never replaces its input.");
+            EXPECT_EQ(bytes_of(in_use), before);
+        }
+
+        const std::string full = scratch.path(kind.file_name + ".full");
+        std::filesystem::create_directories(full);
+        const std::string target = full + "/" + kind.file_name;
+        const std::string result = testing::on_full_file_system(full, {{kind.file_name, earlier}}, [&] {
+            save_dialog.answers = {target};
+            return testing::failure_of(kind.save) + "\n";
+        });
+        std::vector<std::string> listed = {"file " + kind.file_name + " (earlier, whole)", "file fill"};
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(result, "Unable to write " + target + ": No space left on device\n" + listed[0] + "\n" + listed[1] + "\n");
+
+        // Room enough: the earlier file replaced by the whole save.
+        const std::string roomy = scratch.path(kind.file_name);
+        std::ofstream(roomy, std::ios::binary) << earlier;
+        save_dialog.answers = {roomy};
+        EXPECT_EQ(testing::failure_of(kind.save), "(no failure)");
+        if (kind.file_name == "raw.bin") {
+            EXPECT_EQ(bytes_of(roomy), bytes_of(spool)) << "every byte received";
+        } else {
+            HYP_Data saved;
+            saved.load_file(roomy, false);
+            EXPECT_EQ(saved.records.size(), 2u);
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path("")))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+
+    send(4000);
+    tick_at(5);
+    session.B_StopClick();
+    EXPECT_EQ(times_in(live), (std::vector<double>{1000, 2000, 3000, 4000})) << "continuous saving went on";
 }
 
 using shown = fakes::scripted_message_boxes::shown;

@@ -2,10 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +18,7 @@
 
 #include "data/raw_capture_import.h"
 #include "data/text_fields.h"
+#include "../tools/full_file_system.h"
 #include "frame_fakes.h"
 #include "netcdf_file.h"
 #include "instrument/failure.h"
@@ -493,55 +490,16 @@ TEST_F(PostProcessing, SaveToAFullDiskLeavesTheEarlierFileWhole) {
     const std::string full = (dir() / "full").string();
     std::filesystem::create_directories(full);
     const std::string target = full + "/processed.dat";
-    const std::string result_file = (dir() / "result.txt").string();
-    const std::string earlier = "an earlier processed file\n";
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::ofstream result(result_file);
-        const auto fail = [&result](const std::string& step) {
-            result << "could not " << step << ": " << std::strerror(errno) << '\n';
-            result.close();
-            ::_exit(1);
-        };
-        if (::geteuid() == 0) {
-            if (::unshare(CLONE_NEWNS) != 0) fail("make a mount namespace");
-        } else {
-            const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail("make a user namespace");
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("keep mounts private");
-        if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) fail("mount a tmpfs");
-        std::ofstream(target) << earlier;
-        {
-            std::ofstream filler(full + "/fill", std::ios::binary);
-            const std::string block(4096, '\0');
-            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-            }
-        }
+    const std::string result = testing::on_full_file_system(full, {{"processed.dat", "an earlier processed file\n"}}, [&] {
         ui.save_dialog.answers = {target};
         const bool saved = main.run_handler([this] { commands.B_SavePostClick(); });
-        std::ifstream in(target);
-        const std::string after((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(full)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        result << "saved " << saved << '\n' << "earlier kept " << (after == earlier) << '\n';
-        for (const std::string& name : names) result << "file " << name << '\n';
-        for (const std::string& report : ui.failures.reports) result << "report " << report << '\n';
-        result.close();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::ifstream in(result_file);
-    const std::string result((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << result;
-    EXPECT_EQ(result, "saved 0\nearlier kept 1\nfile fill\nfile processed.dat\nreport Unable to write " + target +
-                          ": No space left on device\n");
+        std::string text = "saved " + std::to_string(saved) + "\n";
+        for (const std::string& report : ui.failures.reports) text += "report " + report + "\n";
+        return text;
+    });
+    EXPECT_EQ(result, "saved 0\nreport Unable to write " + target +
+                          ": No space left on device\nfile fill\nfile processed.dat (earlier, whole)\n");
 }
 
 // Save As NetCDF

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../instrument/instrument_fixtures.h"
+#include "../tools/full_file_system.h"
 #include "app/schedule.h"
 #include "instrument/failure.h"
 #include "instrument/hyp_reader.h"
@@ -281,12 +282,64 @@ TEST_F(ScheduledSave, AFolderThatCannotBeWrittenKeepsTheSampleAndTheNextDueTime)
         run.tick();
         ADD_FAILURE() << "no failure";
     } catch (const failure& f) {
-        EXPECT_STREQ(f.what(), "Unable to open file for saving.");
+        // The file and the system's reason.
+        EXPECT_EQ(f.what(), "Unable to write " + (missing / "hyp477_20100318T140610Z.bin").string() +
+                                ": No such file or directory");
     }
     EXPECT_EQ(run.reader.records.size(), 5u);
     EXPECT_EQ(run.data.records.size(), 5u);
     EXPECT_TRUE(run.schedule.schedule_active);
     EXPECT_EQ(run.schedule.next_save_time, run.clock.now() + 60);
+}
+
+// A full disk (a real one) at the due time: the sample's files that were
+// there (a clock set back, a second save within the second) stay whole,
+// nothing else is left beside them, the failure names the file and the
+// system's reason, and the sample is kept for the next save.
+TEST_F(ScheduledSave, AFullDiskKeepsTheEarlierFilesWholeAndTheSample) {
+    const auto full = folder("full");
+    const std::string raw = "hyp477_20100318T140610Z.bin", processed = "hyp477_20100318T140610Z.dat";
+    const std::string result = testing::on_full_file_system(
+        full.string(), {{raw, "an earlier capture\n"}, {processed, "an earlier data file\n"}}, [&] {
+            acquisition run(full);
+            const bytes stream = meter_stream(run.dev, 6);
+            run.tick(stream.data(), stream.size());
+            run.pass_due_time();
+            std::string text;
+            try {
+                run.tick();
+                text = "no failure\n";
+            } catch (const failure& f) {
+                text = std::string(f.what()) + "\n";
+            }
+            return text + "records kept " + std::to_string(run.reader.records.size()) + " " +
+                   std::to_string(run.data.records.size()) + "\n";
+        });
+    EXPECT_EQ(result, "Unable to write " + (full / raw).string() +
+                          ": No space left on device\nrecords kept 5 5\nfile fill\nfile " + raw +
+                          " (earlier, whole)\nfile " + processed + " (earlier, whole)\n");
+}
+
+// The schedule's folder holding the continuous file under the name a save
+// would take: refused, the file as continuous saving left it.
+TEST_F(ScheduledSave, NeverOverTheContinuousFile) {
+    const auto samples = folder("samples");
+    acquisition run(samples);
+    const std::string live = (samples / "hyp477_20100318T140610Z.dat").string();
+    run.data.data_file = live;
+    std::ofstream(live) << "the continuous file\n";
+    const bytes stream = meter_stream(run.dev, 6);
+    run.tick(stream.data(), stream.size());
+    run.pass_due_time();
+    try {
+        run.tick();
+        ADD_FAILURE() << "no failure";
+    } catch (const failure& f) {
+        EXPECT_EQ(f.what(), live + " is one of the files it would be made from: an output never replaces its input.");
+    }
+    std::ifstream in(live);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the continuous file\n");
+    EXPECT_EQ(run.reader.records.size(), 5u) << "the sample is kept";
 }
 
 }  // namespace

@@ -519,3 +519,94 @@ TEST(CommandLine, FollowsTheConventionsOfTheShell) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// "-o -" into a file the shell already opened: with >> (O_APPEND), or with >
+// for a { ...; } group whose earlier commands wrote first (the descriptor
+// stands after their bytes). What the file held stays, and the text follows
+// it exactly as the tool writes it to a file of its own. Reopening
+// /dev/stdout would truncate both.
+TEST(StandardOutput, KeepsWhatTheFileHeldAndWritesAfterIt) {
+    testing::scratch_directory scratch;
+    const std::string dir = scratch.path("case");
+    fs::create_directories(dir);
+    make_inputs(dir);
+    const std::string dev = examples + "/hyp_example.dev";
+    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
+        {"decode", {"decode", "--dev", dev, dir + "/cast.bin"}},
+        {"process", {"process", dir + "/cast.dat"}},
+        {"particulate", {"particulate", "--min-duration", "1", "--min-step", "0.1", dir + "/cast.dat"}},
+    };
+    struct opening {
+        const char* name;
+        int flags;
+    };
+    const opening openings[] = {{">>", O_WRONLY | O_APPEND}, {"> after earlier commands", O_WRONLY}};
+    const std::string earlier = "an earlier command's line\n";
+
+    // Runs the tool with `arguments` and standard output on `out_fd`;
+    // standard error into stderr.txt. Its exit status.
+    const auto run = [&](std::vector<std::string> arguments, int out_fd) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out_fd, STDOUT_FILENO);
+            const int err = ::open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err, STDERR_FILENO);
+            arguments.insert(arguments.begin(), tool);
+            std::vector<char*> argv;
+            for (std::string& word : arguments) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int wait_status = 0;
+        ::waitpid(child, &wait_status, 0);
+        return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    };
+
+    for (const auto& [name, arguments] : commands) {
+        const std::string reference = dir + "/reference.txt";
+        fs::remove_all(reference);
+        auto to_file = arguments;
+        to_file.insert(to_file.end(), {"-o", std::string(name) == "decode" ? dir + "/ref/" : reference});
+        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(run(to_file, null_fd), 0) << name << ": " << read_text(dir + "/stderr.txt");
+        ::close(null_fd);
+        const std::string text = read_text(std::string(name) == "decode" ? dir + "/ref/cast.dat" : reference);
+        fs::remove_all(dir + "/ref");
+        ASSERT_FALSE(text.empty()) << name;
+
+        auto to_standard_output = arguments;
+        to_standard_output.insert(to_standard_output.end(), {"-o", "-"});
+        for (const opening& o : openings) {
+            SCOPED_TRACE(std::string(name) + ", " + o.name);
+            const std::string path = dir + "/out.txt";
+            write_text(path, earlier);
+            const int fd = ::open(path.c_str(), o.flags | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ::lseek(fd, 0, SEEK_END);
+            EXPECT_EQ(run(to_standard_output, fd), 0) << read_text(dir + "/stderr.txt");
+            // Where the descriptor stands now: after the tool's text.
+            EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(earlier.size() + text.size()));
+            ::close(fd);
+            const std::string written = read_text(path);
+            EXPECT_EQ(written.substr(0, earlier.size()), earlier) << "the earlier line is kept";
+            EXPECT_TRUE(written == earlier + text) << "the text follows it whole: " << written.size() << " bytes, "
+                                                   << earlier.size() + text.size() << " expected";
+        }
+    }
+
+    // Standard output that takes nothing: the failure is named, not hidden.
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(run({"process", dir + "/cast.dat", "-o", "-"}, full), 1);
+    ::close(full);
+    EXPECT_NE(read_text(dir + "/stderr.txt").find("Unable to write standard output: No space left on device"),
+              std::string::npos)
+        << read_text(dir + "/stderr.txt");
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "../data/data_set_fixtures.h"
 #include "../data/writer_fixtures.h"
+#include "../tools/full_file_system.h"
 #include "../tools/scratch_directory.h"
 #include "data/data_set.h"
 #include "instrument/failure.h"
@@ -489,8 +492,82 @@ TEST_F(SelectedData, WriterFailuresReachTheCaller) {
     highlight(0, 0);
     const std::string unwritable = scratch.path("no such folder/out.dev");
     save_dialog.answers = {unwritable};
-    EXPECT_EQ(failure_of([this] { frame.B_SaveDevClick(); }),
-              "Unable to open file for saving.  Is this file opened in another program?");
+    // The file and the system's reason.
+    EXPECT_EQ(failure_of([this] { frame.B_SaveDevClick(); }), "Unable to write " + unwritable + ": No such file or directory");
+}
+
+// Each save of the window as every save of the program: never over the
+// data file the records came from, whatever name reaches it; complete under
+// its name or not there at all; on a full disk (a real one) the earlier file
+// of that name whole and the failure naming it with the system's reason.
+TEST_F(SelectedData, EverySaveKeepsTheDataFileAndTheEarlierFileWhole) {
+    const struct {
+        const char* name;
+        std::function<void()> save;
+        std::string file_name;
+    } kinds[] = {
+        {"Save Selected Range", [this] { frame.B_SaveSelectedClick(); }, "chunk.dat"},
+        {"Save As Water File",
+         [this] {
+             modal.steps = {[this] {
+                 make_water.E_Temp = "20";
+                 make_water.B_OKClick();
+             }};
+             frame.B_SaveWaterClick();
+         },
+         "blank.wcf"},
+        {"Save As Dev File", [this] { frame.B_SaveDevClick(); }, "new.dev"},
+    };
+    const auto write_text_file = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    frame.add_range(10, 20, true);
+    highlight(0, 0);
+    const std::string data_bytes = "the data file's bytes\n";
+    write_text_file(data.data_file, data_bytes);
+    const std::string linked = scratch.path("linked.dat");
+    std::filesystem::create_hard_link(data.data_file, linked);
+    const std::string earlier = "an earlier file\n";
+
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const std::string& target : {data.data_file, linked}) {
+            save_dialog.answers = {target};
+            EXPECT_EQ(failure_of(kind.save),
+                      target + " is one of the files it would be made from: an output never replaces its input.");
+            EXPECT_EQ(file_text(data.data_file), data_bytes);
+            EXPECT_TRUE(data.corrected_records.empty()) << "the water file's mean is no record";
+        }
+
+        const std::string full = scratch.path(kind.file_name + ".full");
+        std::filesystem::create_directories(full);
+        const std::string target = full + "/" + kind.file_name;
+        const std::string result = testing::on_full_file_system(full, {{kind.file_name, earlier}}, [&] {
+            save_dialog.answers = {target};
+            return failure_of(kind.save) + "\n";
+        });
+        std::vector<std::string> listed = {"file " + kind.file_name + " (earlier, whole)", "file fill"};
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(result, "Unable to write " + target + ": No space left on device\n" + listed[0] + "\n" + listed[1] + "\n");
+
+        // Room enough: the earlier file replaced by the whole of what the
+        // same save writes where nothing was, nothing else left beside it.
+        const std::string fresh = scratch.path(kind.file_name);
+        save_dialog.answers = {fresh};
+        EXPECT_EQ(failure_of(kind.save), "(no failure)");
+        const std::string roomy = scratch.path(kind.file_name + ".roomy");
+        std::filesystem::create_directories(roomy);
+        write_text_file(roomy + "/" + kind.file_name, earlier);
+        save_dialog.answers = {roomy + "/" + kind.file_name};
+        EXPECT_EQ(failure_of(kind.save), "(no failure)");
+        const auto written = lines_of(file_text(roomy + "/" + kind.file_name)), whole = lines_of(file_text(fresh));
+        ASSERT_GT(whole.size(), 3u);
+        EXPECT_EQ(written.size(), whole.size());
+        EXPECT_EQ(written.back(), whole.back());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(roomy)) names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{kind.file_name});
+    }
 }
 
 TEST_F(SelectedData, SavingNothingIsRefused) {

@@ -28,6 +28,8 @@
 #include "instrument/parent_reader.h"
 #include "output_names.h"
 #include "process_options.h"
+#include "progress_line.h"
+#include "standard_output.h"
 #include "stderr_helper.h"
 
 namespace fs = std::filesystem;
@@ -48,39 +50,37 @@ std::string loss_reasons(const decoder_losses& lost) {
     return text.empty() ? text : text + ")";
 }
 
-// A progress bar on standard error for inputs large enough to wait for, and
-// only when a person is watching.
+// A progress bar on the progress line for inputs large enough to wait for.
 class progress_bar {
 public:
-    progress_bar(std::string label, std::size_t total)
-        : label_(std::move(label)), shown_(total > 8'000'000 && ::isatty(STDERR_FILENO)) {}
+    progress_bar(progress_line& line, std::string label, std::size_t total)
+        : line_(line), label_(std::move(label)), shown_(total > 8'000'000 && line.terminal()) {}
     ~progress_bar() { finish(); }
     bool shown() const { return shown_; }
     // Takes the bar off its line, so that what is printed next starts a
     // line of its own.
     void finish() {
-        if (shown_ && drawn_) std::cerr << "\r\033[K" << std::flush;
-        drawn_ = false;
+        if (shown_) line_.end();
     }
     void update(std::size_t done, std::size_t total) {
         if (!shown_ || total == 0) return;
         const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
         if (percent == last_) return;
         last_ = percent;
-        drawn_ = true;
         const int filled = percent / 4;
-        std::cerr << '\r' << label_ << " [" << std::string(filled, '#') << std::string(25 - filled, ' ') << "] "
-                  << percent << "%" << std::flush;
+        line_.draw(label_ + " [" + std::string(filled, '#') + std::string(25 - filled, ' ') + "] " +
+                   std::to_string(percent) + "%");
     }
 
 private:
+    progress_line& line_;
     std::string label_;
     bool shown_;
-    bool drawn_ = false;
     int last_ = -1;
 };
 
-int report(const std::string& file, const std::string& text) {
+int report(progress_line& line, const std::string& file, const std::string& text) {
+    line.end();
     std::string clean = text;
     while (!clean.empty() && clean.back() == '\n') clean.pop_back();
     std::cerr << "brinmar-process: " << file << ": " << clean << '\n';
@@ -109,7 +109,7 @@ output_rules rules_for(const output_policy& policy, const std::vector<std::strin
 void write_to(const std::string& output, const output_rules& rules, const std::function<void(const std::string&)>& writer) {
     if (output == standard_output_name) {
         std::cout.flush();
-        writer("/dev/stdout");
+        write_to_standard_output(writer);
         return;
     }
     write_output(output, rules, writer);
@@ -117,7 +117,10 @@ void write_to(const std::string& output, const output_rules& rules, const std::f
 
 // The line that says what became of an input: on standard output, unless
 // the output itself goes there.
-std::ostream& summary(const std::string& output) { return output == standard_output_name ? std::cerr : std::cout; }
+std::ostream& summary(progress_line& line, const std::string& output) {
+    line.end();
+    return output == standard_output_name ? std::cerr : std::cout;
+}
 
 // The command as a shell would take it again: words with anything but
 // letters, digits and -_./=:+, in single quotes.
@@ -148,7 +151,7 @@ void check_netcdf_choices(const netcdf_choices& choices) {
 
 int run_decode(const std::string& device_file, const std::vector<std::string>& captures, const std::string& out_dir,
                const std::string& format, const netcdf_choices& choices, bool meter_temperatures, bool verbose,
-               const output_policy& policy) {
+               const output_policy& policy, progress_line& line) {
     const bool netcdf = format == "netcdf";
     // Refused once, before any file is read.
     if (netcdf) check_netcdf_choices(choices);
@@ -167,8 +170,8 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
             check_readable(capture);
             std::error_code ignored;
             const std::uintmax_t size = fs::file_size(capture, ignored);
-            progress_bar bar(fs::path(capture).filename().string(), size == static_cast<std::uintmax_t>(-1) ? 0 : size);
-            HYP_Data data(std::make_unique<stderr_helper>(verbose, !bar.shown()));
+            progress_bar bar(line, fs::path(capture).filename().string(), size == static_cast<std::uintmax_t>(-1) ? 0 : size);
+            HYP_Data data(std::make_unique<stderr_helper>(line, verbose, !bar.shown()));
             data.write_meter_temperatures = meter_temperatures;
             const auto show = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
             std::size_t records = 0;
@@ -189,16 +192,16 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
                 }
             });
             bar.finish();
-            summary(out) << capture << ": " << records << " records, " << lost.total() << " lost" << loss_reasons(lost)
+            summary(line, out) << capture << ": " << records << " records, " << lost.total() << " lost" << loss_reasons(lost)
                          << " -> " << out << '\n';
         } catch (const failure& f) {
-            failures += report(capture, f.what());
+            failures += report(line, capture, f.what());
         }
     }
     return failures ? 1 : 0;
 }
 
-int run_process(const process_options& options, bool verbose, const output_policy& policy) {
+int run_process(const process_options& options, bool verbose, const output_policy& policy, progress_line& line) {
     const std::string stamp = time_stamp();
     const bool netcdf = options.format == "netcdf";
     if (netcdf) check_netcdf_choices(options.netcdf);
@@ -216,12 +219,12 @@ int run_process(const process_options& options, bool verbose, const output_polic
         const std::string& out = outputs[i];
         try {
             check_readable(input);
-            HYP_Data data(std::make_unique<stderr_helper>(verbose));
+            HYP_Data data(std::make_unique<stderr_helper>(line, verbose));
             // A NetCDF input is read whole by the library.
             if (can_stream(options) && !is_netcdf_file(input)) {
                 std::size_t records = 0;
                 write_to(out, rules, [&](const std::string& path) { records = process_streamed(options, input, data, path); });
-                summary(out) << input << ": " << records << " records -> " << out << '\n';
+                summary(line, out) << input << ": " << records << " records -> " << out << '\n';
                 continue;
             }
             std::optional<lag_estimate> lag;
@@ -233,17 +236,18 @@ int run_process(const process_options& options, bool verbose, const output_polic
                 else
                     write_corrected(data, path);
             });
-            summary(out) << input << ": " << data.records.size() << " records -> " << out;
-            if (lag) summary(out) << " (" << lag_report(*lag) << ')';
-            summary(out) << '\n';
+            summary(line, out) << input << ": " << data.records.size() << " records -> " << out;
+            if (lag) summary(line, out) << " (" << lag_report(*lag) << ')';
+            summary(line, out) << '\n';
         } catch (const failure& f) {
-            failures += report(input, f.what());
+            failures += report(line, input, f.what());
         }
     }
     return failures ? 1 : 0;
 }
 
-int run_particulate(const particulate_options& options, bool verbose, const output_policy& policy) {
+int run_particulate(const particulate_options& options, bool verbose, const output_policy& policy,
+                    progress_line& line) {
     const std::vector<std::string> outputs = plan_outputs(
         options.inputs, {options.output, false, true, [](const fs::path& in) { return stem_name(in, "_particulate.dat"); }});
     output_policy with_schedule = policy;
@@ -254,32 +258,33 @@ int run_particulate(const particulate_options& options, bool verbose, const outp
         const std::string& input = options.inputs[i];
         try {
             check_readable(input);
-            HYP_Data data(std::make_unique<stderr_helper>(verbose));
+            HYP_Data data(std::make_unique<stderr_helper>(line, verbose));
             std::size_t periods = 0;
             write_to(outputs[i], rules, [&](const std::string& path) { periods = write_particulate(options, input, data, path); });
-            summary(outputs[i]) << input << ": " << periods << " filtered periods -> " << outputs[i] << '\n';
+            summary(line, outputs[i]) << input << ": " << periods << " filtered periods -> " << outputs[i] << '\n';
         } catch (const failure& f) {
-            failures += report(input, f.what());
+            failures += report(line, input, f.what());
         }
     }
     return failures ? 1 : 0;
 }
 
-int run_calibration(const calibration_options& options, bool water, bool verbose, const output_policy& policy) {
+int run_calibration(const calibration_options& options, bool water, bool verbose, const output_policy& policy,
+                    progress_line& line) {
     const std::vector<std::string> inputs{options.input};
     const std::vector<std::string> outputs = plan_outputs(
         inputs, {options.output, false, true, [water](const fs::path& in) { return stem_name(in, water ? ".wcf" : ".dev"); }});
     try {
         check_readable(options.input);
-        HYP_Data data(std::make_unique<stderr_helper>(verbose));
+        HYP_Data data(std::make_unique<stderr_helper>(line, verbose));
         write_to(outputs[0], rules_for(policy, inputs, true), [&](const std::string& path) {
             load_calibration_input(options, data);
             write_calibration(options, water, data, path);
         });
     } catch (const failure& f) {
-        return report(options.input, f.what());
+        return report(line, options.input, f.what());
     }
-    summary(outputs[0]) << options.input << ": records " << options.lines << " -> " << outputs[0] << '\n';
+    summary(line, outputs[0]) << options.input << ": records " << options.lines << " -> " << outputs[0] << '\n';
     return 0;
 }
 
@@ -358,20 +363,22 @@ int main(int argc, char** argv) {
     const std::string command = command_line(argc, argv);
     decode_netcdf.command_line = options.netcdf.command_line = command;
 
+    progress_line line;
     try {
         if (*decode)
             return run_decode(dev, captures, decode_out, decode_format, decode_netcdf, decode_meter_temperatures,
-                              verbose, policy);
-        if (*process) return run_process(options, verbose, policy);
-        if (*particulate) return run_particulate(particulate_opts, verbose, policy);
-        if (*water) return run_calibration(water_options, true, verbose, policy);
-        return run_calibration(devfile_options, false, verbose, policy);
+                              verbose, policy, line);
+        if (*process) return run_process(options, verbose, policy, line);
+        if (*particulate) return run_particulate(particulate_opts, verbose, policy, line);
+        if (*water) return run_calibration(water_options, true, verbose, policy, line);
+        return run_calibration(devfile_options, false, verbose, policy, line);
     } catch (const usage_error& e) {
+        line.end();
         std::cerr << "brinmar-process: " << e.what() << '\n';
         return tools::exit_usage;
     } catch (const failure& f) {
-        return report("brinmar-process", f.what());
+        return report(line, "brinmar-process", f.what());
     } catch (const std::exception& e) {
-        return report("brinmar-process", e.what());
+        return report(line, "brinmar-process", e.what());
     }
 }

@@ -1,56 +1,47 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <unistd.h>
-
 #include <chrono>
 #include <iostream>
 #include <string>
 
 #include "data/gen_helper.h"
+#include "progress_line.h"
 
 namespace brinmar {
 
 // The data set's reports on standard error: notices (skipped data lines,
-// file kinds) when asked for; progress ("Reading line 81234") in place, a
-// few times a second, when a person is watching.
+// file kinds) when asked for, and warnings, each on a line of its own;
+// progress ("Reading line 81234") on the progress line, a few times a
+// second.
 class stderr_helper : public GenHelper {
 public:
     // show_progress false: another progress display (a bar) has the line.
-    explicit stderr_helper(bool verbose, bool show_progress = true)
-        : verbose_(verbose), terminal_(show_progress && ::isatty(STDERR_FILENO)) {}
-    ~stderr_helper() override {
-        if (drawn_) std::cerr << "\r\033[K" << std::flush;
-    }
+    stderr_helper(progress_line& line, bool verbose, bool show_progress = true)
+        : line_(line), verbose_(verbose), show_progress_(show_progress) {}
 
     void notice(const std::string& text) override {
-        if (!verbose_) return;
-        clear();
-        std::cerr << text << (text.ends_with('\n') ? "" : "\n");
+        if (verbose_) print(text);
     }
 
-    void warning(const std::string& text) override {
-        clear();
-        std::cerr << text << (text.ends_with('\n') ? "" : "\n");
-    }
+    void warning(const std::string& text) override { print(text); }
 
     void progress(const std::string& text) override {
-        if (!terminal_) return;
+        if (!show_progress_ || !line_.terminal()) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
-        drawn_ = true;
-        std::cerr << "\r\033[K" << text << std::flush;
+        line_.draw(text);
     }
 
 private:
-    void clear() {
-        if (drawn_) std::cerr << "\r\033[K";
-        drawn_ = false;
+    void print(const std::string& text) {
+        line_.end();
+        std::cerr << text << (text.ends_with('\n') ? "" : "\n");
     }
 
+    progress_line& line_;
     bool verbose_;
-    bool terminal_;
-    bool drawn_ = false;
+    bool show_progress_;
     std::chrono::steady_clock::time_point last_{};
 };
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/data_set.h"
 
@@ -19,5 +20,11 @@ namespace brinmar {
 // Throws brinmar::failure with the text that says why (see write_output),
 // and what the writer throws.
 void save_file(HYP_Data& data, const std::string& path, const std::function<void(const std::string&)>& writer);
+
+// The same, never over any of `inputs` instead: for a data set that was not
+// read from its files (an acquisition's records come from the meter, and
+// its data file names where they may be saved, not where they came from).
+void save_file(HYP_Data& data, const std::string& path, const std::vector<std::string>& inputs,
+               const std::function<void(const std::string&)>& writer);
 
 }  // namespace brinmar

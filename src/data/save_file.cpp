@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/save_file.h"
+#include "data/save_file.h"
 
 #include <memory>
 #include <utility>
@@ -35,10 +35,15 @@ private:
 }  // namespace
 
 void save_file(HYP_Data& data, const std::string& path, const std::function<void(const std::string&)>& writer) {
+    save_file(data, path, {data.data_file, data.water_file, data.ctd_file.file_name}, writer);
+}
+
+void save_file(HYP_Data& data, const std::string& path, const std::vector<std::string>& inputs,
+               const std::function<void(const std::string&)>& writer) {
     output_rules rules;
     rules.overwrite = true;
-    for (const std::string* input : {&data.data_file, &data.water_file, &data.ctd_file.file_name})
-        if (const auto identity = identity_of(*input)) rules.inputs.push_back(*identity);
+    for (const std::string& input : inputs)
+        if (const auto identity = identity_of(input)) rules.inputs.push_back(*identity);
     write_output(path, rules, [&](const std::string& write_path) {
         if (write_path == path) {
             writer(write_path);
