@@ -271,9 +271,7 @@ void post_processing_commands::B_SaveParticulateClick() {
     ui_.save_dialog.set_file_name(stem + "_particulate.dat");
     const auto path = run_offering(ui_.save_dialog, data_files, "save_particulate");
     if (!path) return;
-    save_file(data, *path, [&data](const std::string& write_path) {
-        data.write_particulate(write_path, data.switching_periods(), data.switching);
-    });
+    save_file(data, *path, [&data](const std::string& write_path) { data.write_particulate(write_path); });
 }
 
 void post_processing_commands::M_SaveNetCDFClick() {
