@@ -117,8 +117,9 @@ void add_process_options(CLI::App& command, process_options& o) {
     lag_max->each([&o](const std::string&) { o.ctd_lag_max_given = true; });
     command.add_option("--ctd-lag-relation", o.ctd_lag_relation,
                        "How the --ctd-lag-source series follows the CTD temperature: rises (the meter's own\n"
-                       "temperature) or falls (a channel whose value drops as the water warms). auto needs at\n"
-                       "least half of the records, and 10, paired with CTD times at a lag to consider it")
+                       "temperature) or falls (a channel whose value drops as the water warms); no lag\n"
+                       "correlating in that sense is refused. auto needs at least half of the records, and 10,\n"
+                       "paired with CTD times at a lag to consider it")
         ->check(CLI::IsMember({"rises", "falls"}))
         ->capture_default_str();
     command.add_option("--bin", o.bin,
