@@ -163,7 +163,9 @@ void post_processing_commands::B_OpenCTDClick() {
     const reg& settings = *main_.settings;
     const std::size_t rows_before = data.ctd_file.rows.size();
     try {
-        data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres);
+        data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres,
+                           settings.ctd_time_unit == 1 ? CTD_Data::time_unit::seconds
+                                                       : CTD_Data::time_unit::milliseconds);
     } catch (const failure& e) {
         // A refused file adds no rows; merging the earlier ones again would
         // only hide the refusal.

@@ -24,6 +24,7 @@ public:
     std::string repeatdir;       // folder of scheduled saves
     std::string portname;        // serial device path (Linux); empty: use commport
     std::int32_t reconnect = 1;  // 1: a port that went away is opened again until it returns
+    std::int32_t ctd_time_unit = 0;  // the CTD file's time column: 0 milliseconds, 1 seconds
 
     // Replaces every field from `store`, in the order tscorfile, devfile,
     // repeatdir, portname (a missing value or one that is not a string gives
@@ -33,13 +34,15 @@ public:
     // every later one take their defaults. autotemp then becomes 0 whatever
     // was stored, so the option always starts off. reconnect is read on its
     // own: settings older than it, or a value that is not an integer, leave
-    // it on. Never throws and never writes: a missing store gives the
+    // it on. ctd_time_unit too: a value missing, not an integer or other
+    // than 0 and 1 gives milliseconds, as CTD files were read before the
+    // choice. Never throws and never writes: a missing store gives the
     // defaults.
     void load(ui::settings_store& store);
 
     // Writes tscorfile, devfile, repeatdir, portname as strings, then
     // ctd_time, ctd_pres, ctd_temp, ctd_saln, commport, tab_index, autotemp,
-    // reconnect as integers, creating the store when missing. Throws
+    // reconnect, ctd_time_unit as integers, creating the store when missing. Throws
     // brinmar::failure("Unable to write to registry!") at the first value the
     // store refuses; later values are not written. The fields are unchanged
     // either way.
