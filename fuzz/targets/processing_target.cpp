@@ -82,8 +82,10 @@ int processing(const std::uint8_t* data, std::size_t size) {
     if (writers & 8) attempt([&] { d.write_device_file(out.path("dev"), lines); });
     if (writers & 16) attempt([&] { d.write_raw_text(out.path("raw")); });
     if (writers & 32) attempt([&] { d.write_selected(out.path("selected"), lines); });
-    if (writers & 64)
-        attempt([&] { d.write_particulate(out.path("particulate"), d.filtered_periods(660.0, 0.05, 1000.0), {}); });
+    if (writers & 64) {
+        d.switching_from_steps.min_duration_ms = 1000.0;
+        attempt([&] { d.write_particulate(out.path("particulate")); });
+    }
     if (writers & 128) attempt([&] { (void)d.record_flags(); });
     return 0;
 }

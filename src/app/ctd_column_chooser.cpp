@@ -70,6 +70,7 @@ void TF_LoadCTD::FormShow() {
     E_prescol = std::to_string(settings_.ctd_pres);
     E_tempcol = std::to_string(settings_.ctd_temp);
     E_salncol = std::to_string(settings_.ctd_saln);
+    PD_TimeUnit.ItemIndex = settings_.ctd_time_unit == 1 ? 1 : 0;
 
     std::ifstream in(file_name, std::ios::binary);
     if (!in) throw failure("Unable to open file.");
@@ -119,6 +120,7 @@ void TF_LoadCTD::B_OKClick() {
     settings_.ctd_temp = static_cast<std::int32_t>(temp_col);
     settings_.ctd_pres = static_cast<std::int32_t>(pres_col);
     settings_.ctd_saln = static_cast<std::int32_t>(saln_col);
+    settings_.ctd_time_unit = PD_TimeUnit.ItemIndex == 1 ? 1 : 0;
     settings_.save(store_);
     close_with(mr_ok);
 }

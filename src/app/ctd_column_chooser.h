@@ -7,15 +7,17 @@
 
 #include "ui/modal_form.h"
 #include "app/settings.h"
+#include "ui/controls.h"
 #include "ui/message_box.h"
 #include "ui/settings_store.h"
 
 namespace brinmar {
 
 // Asks which whitespace-separated columns of a CTD text file hold time,
-// pressure, temperature and salinity, showing the beginning of the file. The
-// columns accepted go into the settings (ctd_time, ctd_pres, ctd_temp,
-// ctd_saln), from which the CTD load takes them.
+// pressure, temperature and salinity, and the time column's unit, showing
+// the beginning of the file. The choices accepted go into the settings
+// (ctd_time, ctd_pres, ctd_temp, ctd_saln, ctd_time_unit), from which the
+// CTD load takes them.
 //
 // The caller sets file_name, calls FormShow() (which starts the showing),
 // forwards the buttons and tests ModalResult(): mr_ok when the columns were
@@ -27,6 +29,7 @@ public:
     static constexpr const char* pres_label = "Pressure Column";
     static constexpr const char* temp_label = "Temperature Column";
     static constexpr const char* saln_label = "Salinity Column";
+    static constexpr const char* time_unit_label = "Time Unit";
     static constexpr const char* cancel_caption = "Cancel";
     static constexpr const char* ok_caption = "OK";
 
@@ -49,6 +52,10 @@ public:
     std::string E_prescol = "2";
     std::string E_tempcol = "3";
     std::string E_salncol = "5";
+    // The time column's unit, as the command line's --ctd-time-unit names
+    // it: a CTD program that writes seconds would otherwise have every
+    // record paired with its last row.
+    list_box PD_TimeUnit{{"ms", "s"}, 0};
 
     // The column numbers read from the edits by the last OK, counted from 1.
     unsigned time_col = 0;
@@ -57,7 +64,7 @@ public:
     unsigned saln_col = 0;
 
     // Starts a showing: empties the preview, fills the edits from the
-    // settings in decimal, then reads preview_lines lines of file_name into
+    // settings in decimal and the unit from ctd_time_unit, then reads preview_lines lines of file_name into
     // the preview. A read takes up to preview_line_chars characters and ends
     // after a line end (LF or CR LF), so a longer line fills more than one
     // preview line; reads past the end of the file, or after a read error,
@@ -74,7 +81,8 @@ public:
     // columns." with the default title and an OK button, naming the last
     // invalid one in the order Temperature, Pressure, Salinity, Time, and the
     // window stays open with the settings unchanged. Otherwise stores the
-    // columns into the settings, saves them, and closes with mr_ok. When the
+    // columns and the unit (ItemIndex 1: seconds, else milliseconds) into
+    // the settings, saves them, and closes with mr_ok. When the
     // save throws (reg::save's failure) the failure propagates: the window
     // stays open and the settings in memory already hold the new columns.
     void B_OKClick();

@@ -174,7 +174,9 @@ void post_processing_commands::B_OpenCTDClick() {
     const reg& settings = *main_.settings;
     const std::size_t rows_before = data.ctd_file.rows.size();
     try {
-        data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres);
+        data.ctd_file.load(*path, settings.ctd_time, settings.ctd_temp, settings.ctd_saln, settings.ctd_pres,
+                           settings.ctd_time_unit == 1 ? CTD_Data::time_unit::seconds
+                                                       : CTD_Data::time_unit::milliseconds);
     } catch (const failure& e) {
         // A refused file adds no rows; merging the earlier ones again would
         // only hide the refusal.
@@ -282,9 +284,7 @@ void post_processing_commands::B_SaveParticulateClick() {
     ui_.save_dialog.set_file_name(stem + "_particulate.dat");
     const auto path = run_offering(ui_.save_dialog, data_files, "save_particulate");
     if (!path) return;
-    save_file(data, *path, [&data](const std::string& write_path) {
-        data.write_particulate(write_path, data.switching_periods(), data.switching);
-    });
+    save_file(data, *path, [&data](const std::string& write_path) { data.write_particulate(write_path); });
 }
 
 void post_processing_commands::M_SaveNetCDFClick() {

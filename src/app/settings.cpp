@@ -48,6 +48,9 @@ void reg::load(ui::settings_store& store) {
         read_number(store, "tab_index", loaded.tab_index) && read_number(store, "autotemp", loaded.autotemp);
     loaded.autotemp = 0;
     read_number(store, "reconnect", loaded.reconnect);
+    if (!read_number(store, "ctd_time_unit", loaded.ctd_time_unit) ||
+        (loaded.ctd_time_unit != 0 && loaded.ctd_time_unit != 1))
+        loaded.ctd_time_unit = 0;
     loaded.netcdf_metadata = read_text(store, "netcdf_metadata");
     *this = std::move(loaded);
 }
@@ -68,6 +71,7 @@ void reg::save(ui::settings_store& store) const {
     check(store.write_int("tab_index", tab_index));
     check(store.write_int("autotemp", autotemp));
     check(store.write_int("reconnect", reconnect));
+    check(store.write_int("ctd_time_unit", ctd_time_unit));
     check(store.write_string("netcdf_metadata", netcdf_metadata));
 }
 

@@ -24,6 +24,7 @@ public:
     std::string repeatdir;       // folder of scheduled saves
     std::string portname;        // serial device path (Linux); empty: use commport
     std::int32_t reconnect = 1;  // 1: a port that went away is opened again until it returns
+    std::int32_t ctd_time_unit = 0;  // the CTD file's time column: 0 milliseconds, 1 seconds
     // The file of ACDD attributes (read_netcdf_metadata) that Save As NetCDF
     // gives every file; empty: none.
     std::string netcdf_metadata;
@@ -36,14 +37,17 @@ public:
     // every later one take their defaults. autotemp then becomes 0 whatever
     // was stored, so the option always starts off. reconnect is read on its
     // own: settings older than it, or a value that is not an integer, leave
-    // it on. netcdf_metadata, read on its own too, is empty when missing or
+    // it on. ctd_time_unit too: a value missing, not an integer or other
+    // than 0 and 1 gives milliseconds, as CTD files were read before the
+    // choice. netcdf_metadata, read on its own too, is empty when missing or
     // not a string. Never throws and never writes: a missing store gives the
     // defaults.
     void load(ui::settings_store& store);
 
     // Writes tscorfile, devfile, repeatdir, portname as strings, then
     // ctd_time, ctd_pres, ctd_temp, ctd_saln, commport, tab_index, autotemp,
-    // reconnect as integers, then netcdf_metadata as a string, creating the store when missing. Throws
+    // reconnect, ctd_time_unit as integers, then netcdf_metadata as a string,
+    // creating the store when missing. Throws
     // brinmar::failure("Unable to write to registry!") at the first value the
     // store refuses; later values are not written. The fields are unchanged
     // either way.

@@ -97,6 +97,18 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
         }
     }
     if (!found) throw failure("The lag search found no lag at which the meter and CTD series overlap and vary.");
+    // The best of the wrong sign is the worst of the right one: a channel
+    // that falls as the water warms, correlated as if it rose, peaks at
+    // whichever lag mismatches it least, which says nothing of the clocks.
+    if (!(out.correlation > 0)) {
+        const double raw = settings.invert ? -out.correlation : out.correlation;
+        throw failure(std::string("No CTD lag correlates the meter series with the CTD temperature in the sense "
+                                  "chosen (") +
+                      (settings.invert ? "falls: the lowest" : "rises: the highest") + " correlation, " +
+                      fixed_text(raw, 4) + " at " + general_text(out.lag_ms, 6) +
+                      " ms, is not " + (settings.invert ? "negative" : "positive") +
+                      ").  Choose the other sense or give the lag.");
+    }
     // The correlation may rise further beyond the limit: the lag found
     // there is no estimate.
     if (steps > 0 && std::abs(out.lag_ms) >= out.searched_ms)

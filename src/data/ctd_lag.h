@@ -47,7 +47,13 @@ struct lag_estimate {
 // brinmar::failure "The lag search found no lag at which the meter and CTD
 // series overlap and vary." when no candidate has a correlation, "The lag
 // search needs a positive step and a maximum lag of at least 0." for bad
-// settings (and a maximum lag of more than a million steps), and, when the
+// settings (and a maximum lag of more than a million steps), when no
+// candidate correlates in the chosen sense (the best correlation of the
+// series, negated when invert, is 0 or less) "No CTD lag correlates the
+// meter series with the CTD temperature in the sense chosen (rises: the
+// highest correlation, -0.9509 at -7500 ms, is not positive).  Choose the
+// other sense or give the lag." (with invert: "falls: the lowest
+// correlation, ... is not negative"), and, when the
 // best candidate lies at ±max_lag_ms, "The best CTD lag, 30000 ms
 // (correlation 0.9876), lies at the limit of the search (±30000 ms): the
 // true lag may lie beyond it.  Search further or give the lag."

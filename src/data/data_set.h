@@ -112,15 +112,21 @@ public:
     }
 
     // Filtered periods of a flow-through system found from the step in the
-    // stored c of the channel nearest `wavelength_nm` (see periods_from_steps).
-    std::vector<filtered_period> filtered_periods(double wavelength_nm, double min_step, double min_duration_ms) const;
-    // The particulate file: for every record outside the filtered periods,
-    // its time, then ap and cp (stored values less the dissolved part
-    // interpolated between the periods' stable middles), then ag and cg.
-    // Throws "No filtered period was found to take the dissolved part from."
-    // and as the other writers.
-    void write_particulate(const std::string& path, const std::vector<filtered_period>& periods,
-                           const switching_settings& settings);
+    // stored c of the channel nearest detection.channel_nm (see
+    // periods_from_steps).
+    std::vector<filtered_period> filtered_periods(const switching_detection& detection) const;
+    // The particulate file of the switching settings below: the filtered
+    // periods switching_periods gives, then for every total-water record
+    // that `switching` keeps (see particulate_roles) its time, ap and cp
+    // (stored values less the dissolved part interpolated in time between
+    // the periods' stable middles), ag and cg, all at the a wavelengths (c
+    // interpolated linearly to them), and, while switching.span is marked,
+    // span_flag: 3 for a record before the first or after the last period, 1
+    // between periods. The header says how the periods were found, the
+    // flush time, what became of the records outside and how many there
+    // were. Returns the counts. Throws "No filtered period was found to take
+    // the dissolved part from." and as the other writers.
+    particulate_counts write_particulate(const std::string& path);
     // The filtered periods of the switching settings below: the records
     // inside valve_schedule's intervals (switching_by_schedule), else those
     // found from the step in c with switching_from_steps.

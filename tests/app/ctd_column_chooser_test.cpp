@@ -285,5 +285,48 @@ TEST_F(CtdColumnChooser, ASettingsStoreThatRefusesLeavesTheDialogOpenWithTheColu
     EXPECT_TRUE(boxes.showings.empty());
 }
 
+// The time column's unit: milliseconds unless seconds were chosen, stored
+// with the columns by an accepted OK, proposed again by the next showing,
+// and left alone by a refused OK or Cancel.
+TEST_F(CtdColumnChooser, TheTimeUnitIsChosenStoredAndProposedAgain) {
+    dialog.file_name = write_file("cast.txt", five_column_cast());
+    dialog.FormShow();
+    EXPECT_EQ(dialog.PD_TimeUnit.Items, (std::vector<std::string>{"ms", "s"}));
+    EXPECT_EQ(dialog.PD_TimeUnit.ItemIndex, 0) << "milliseconds, as CTD files were read before the choice";
+
+    const struct {
+        const char* name;
+        const char* saln;  // "9": refused, no such column
+        bool cancel;
+        int chosen;
+        std::int32_t stored;
+    } cases[] = {
+        {"seconds accepted", "5", false, 1, 1},
+        {"milliseconds accepted", "5", false, 0, 0},
+        {"seconds with a column refused", "9", false, 1, 0},
+        {"seconds cancelled", "5", true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.ctd_time_unit = 0;
+        store.values.erase("ctd_time_unit");
+        dialog.FormShow();
+        dialog.E_salncol = c.saln;
+        dialog.PD_TimeUnit.ItemIndex = c.chosen;
+        if (c.cancel)
+            dialog.B_CancelClick();
+        else
+            dialog.B_OKClick();
+        EXPECT_EQ(settings.ctd_time_unit, c.stored);
+        const bool saved = !c.cancel && c.saln[0] == '5';
+        EXPECT_EQ(store.values.count("ctd_time_unit"), saved ? 1u : 0u);
+        if (saved) {
+            EXPECT_EQ(std::get<std::int32_t>(store.values.at("ctd_time_unit")), c.stored);
+        }
+        dialog.FormShow();
+        EXPECT_EQ(dialog.PD_TimeUnit.ItemIndex, c.stored);
+    }
+}
+
 }  // namespace
 }  // namespace brinmar

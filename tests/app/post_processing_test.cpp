@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstring>
 #include <cstdlib>
@@ -742,6 +743,36 @@ TEST_F(PostProcessing, LoadCtdReadsTheColumnsTheChooserStored) {
 
     EXPECT_EQ(main.data->ctd_file.rows[3].temp, 33.5);
     EXPECT_EQ(main.data->ctd_file.rows[3].saln, 14.5);
+}
+
+// A CTD program that writes its time in seconds: a quarter of a second
+// apart, the pressure counting the rows. Read as milliseconds (the unit
+// before the choice) every record after the first 30 ms got the last row.
+TEST_F(PostProcessing, LoadCtdReadsTheTimeInTheUnitTheChooserStored) {
+    open_data_file(hyp_data_file());
+    std::string text = "time pres temp cond saln\n";
+    for (int i = 0; i < 120; ++i) text += shortest_text(i * 0.25) + " " + std::to_string(i) + " 14.5 42.0 33.5\n";
+    ui.open_dialog.answers.push_back(write_file("seconds_ctd.txt", text));
+    modal.steps.push_back([this] {
+        chooser.PD_TimeUnit.ItemIndex = 1;
+        chooser.B_OKClick();
+    });
+
+    commands.B_OpenCTDClick();
+
+    EXPECT_EQ(main.settings->ctd_time_unit, 1);
+    ASSERT_EQ(main.data->ctd_file.rows.size(), 120u);
+    EXPECT_EQ(main.data->ctd_file.rows[3].time, 750.0) << "0.75 s kept in milliseconds";
+    ASSERT_TRUE(main.data->ctd_merged);
+    const HYP_Data& d = *main.data;
+    ASSERT_EQ(d.ctd_per_line.rows.size(), d.records.size());
+    // Each record has the row nearest its own time: row k at k * 250 ms.
+    for (std::size_t i = 0; i < d.records.size(); ++i) {
+        const double t = d.records[i].time, row = d.ctd_per_line.rows[i].pres;
+        EXPECT_LE(std::abs(row * 250.0 - t), 125.0) << i;
+    }
+    EXPECT_LT(d.ctd_per_line.rows.front().pres, 5.0);
+    EXPECT_GT(d.ctd_per_line.rows.back().pres, 50.0);
 }
 
 TEST_F(PostProcessing, LoadCtdCancelledAtTheDialogOrTheChooserChangesNothing) {

@@ -52,6 +52,7 @@ std::map<std::string, stored_value> used_store() {
         {"tab_index", 1},
         {"autotemp", 1},
         {"reconnect", 0},
+        {"ctd_time_unit", 1},
         {"netcdf_metadata", std::string("/home/ship/cruise_ab1234.txt")},
     };
 }
@@ -178,6 +179,7 @@ reg changed_settings() {
     r.tab_index = 1;
     r.autotemp = 1;
     r.reconnect = 0;
+    r.ctd_time_unit = 1;
     r.netcdf_metadata = "/home/ship/cruise_ab1234.txt";
     return r;
 }
@@ -190,6 +192,7 @@ TEST(Settings, SaveWritesEveryValueWithItsTypeInOrder) {
         "tscorfile:string", "devfile:string",  "repeatdir:string", "portname:string",
         "ctd_time:int",     "ctd_pres:int",    "ctd_temp:int",     "ctd_saln:int",
         "commport:int",     "tab_index:int",   "autotemp:int",     "reconnect:int",
+        "ctd_time_unit:int",
         "netcdf_metadata:string",
     };
     EXPECT_EQ(store.writes, expected_writes);
@@ -205,6 +208,7 @@ TEST(Settings, SaveWritesDefaultsToo) {
         {"portname", std::string()},  {"ctd_time", 1},            {"ctd_pres", 2},
         {"ctd_temp", 3},              {"ctd_saln", 5},            {"commport", 1},
         {"tab_index", 0},             {"autotemp", 0},           {"reconnect", 1},
+        {"ctd_time_unit", 0},
         {"netcdf_metadata", std::string()},
     };
     EXPECT_EQ(store.values, expected);
@@ -252,6 +256,7 @@ TEST(Settings, SavedSettingsLoadBackExceptTheAutomaticTemperature) {
     EXPECT_EQ(r.repeatdir, "D:\\casts");
     EXPECT_EQ(r.portname, "/dev/ttyUSB0");
     EXPECT_EQ(numbers_of(r), (numbers{4, 6, 7, 8, 9, 1, 0}));
+    EXPECT_EQ(r.ctd_time_unit, 1);
 }
 
 TEST(Settings, APortNameSurvivesASaveAndALoad) {
@@ -302,6 +307,35 @@ TEST(Settings, ReconnectIsReadOnItsOwn) {
         reg r;
         r.load(store);
         EXPECT_EQ(r.reconnect, c.expected);
+    }
+}
+
+// The CTD time unit is read on its own too: settings from before the
+// choice, and any value that is not 0 or 1, read CTD times in milliseconds.
+TEST(Settings, TheCtdTimeUnitIsReadOnItsOwn) {
+    const std::optional<stored_value> missing;
+    struct {
+        const char* name;
+        std::optional<stored_value> unit;
+        bool block_ends_early;
+        std::int32_t expected;
+    } cases[] = {
+        {"missing", missing, false, 0},
+        {"milliseconds", stored_value{0}, false, 0},
+        {"seconds", stored_value{1}, false, 1},
+        {"a unit that does not exist", stored_value{2}, false, 0},
+        {"a string", stored_value{std::string("1")}, false, 0},
+        {"seconds after a broken block", stored_value{1}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_store store;
+        store.values = used_store();
+        put(store, "ctd_time_unit", c.unit);
+        if (c.block_ends_early) store.values.erase("ctd_time");
+        reg r;
+        r.load(store);
+        EXPECT_EQ(r.ctd_time_unit, c.expected);
     }
 }
 

@@ -91,20 +91,31 @@ lag_case_series lagged_series(double lag_ms, double slope) {
     return s;
 }
 
-// Beyond the search's limit, and with the sign of the relation mistaken,
-// the best candidate lies at the limit: refused, never applied silently.
+// Beyond the search's limit, and with the sign of the relation mistaken
+// (no lag correlates in the sense chosen), refused, never applied silently.
 TEST(CtdLag, TheSignIsChosenAndALagAtTheLimitIsRefused) {
+    const double refused = std::numeric_limits<double>::quiet_NaN();
+    const std::string at_limit = "lies at the limit of the search (\u00b130000 ms)";
     struct {
         const char* name;
         double lag_ms, slope;
         bool falls;
         double max_lag_ms;
-        double expected_ms;  // not-a-number: refused at the limit
+        double expected_ms;  // not-a-number: refused with `refusal`
+        std::string refusal;
     } cases[] = {
-        {"a channel that falls as the water warms, said so", 5000.0, -0.05, true, 30000, 5000.0},
-        {"the meter's temperature rises with the CTD's", 5000.0, 0.98, false, 30000, 5000.0},
-        {"beyond the limit: 40 s true, 30 s searched", 40000.0, 0.98, false, 30000, std::numeric_limits<double>::quiet_NaN()},
-        {"the same lag found once the search reaches it", 40000.0, 0.98, false, 45000, 40000.0},
+        {"a channel that falls as the water warms, said so", 5000.0, -0.05, true, 30000, 5000.0, ""},
+        {"the meter's temperature rises with the CTD's", 5000.0, 0.98, false, 30000, 5000.0, ""},
+        {"beyond the limit: 40 s true, 30 s searched", 40000.0, 0.98, false, 30000, refused, at_limit},
+        {"the same lag found once the search reaches it", 40000.0, 0.98, false, 45000, 40000.0, ""},
+        // Every correlation of a falling channel is negative over this cast:
+        // taken to rise, the least negative one would be "best".
+        {"a falling channel taken to rise", 5000.0, -0.05, false, 30000, refused,
+         "No CTD lag correlates the meter series with the CTD temperature in the sense chosen (rises: the highest "
+         "correlation, -"},
+        {"a rising series taken to fall", 5000.0, 0.98, true, 30000, refused,
+         "No CTD lag correlates the meter series with the CTD temperature in the sense chosen (falls: the lowest "
+         "correlation, 0."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,9 +128,7 @@ TEST(CtdLag, TheSignIsChosenAndALagAtTheLimitIsRefused) {
                 estimate_ctd_lag(s.meter_t, s.meter_x, s.ctd_t, s.ctd_temp, settings);
                 ADD_FAILURE() << "a lag at the limit was given";
             } catch (const failure& f) {
-                EXPECT_NE(std::string(f.what()).find("lies at the limit of the search (\u00b130000 ms)"),
-                          std::string::npos)
-                    << f.what();
+                EXPECT_NE(std::string(f.what()).find(c.refusal), std::string::npos) << f.what();
             }
             continue;
         }
@@ -128,16 +137,6 @@ TEST(CtdLag, TheSignIsChosenAndALagAtTheLimitIsRefused) {
         EXPECT_GT(got.correlation, 0.99);
         EXPECT_EQ(got.searched_ms, c.max_lag_ms);
         EXPECT_EQ(got.pairs, s.meter_t.size());  // the CTD covers every meter sample shifted by the lag
-    }
-    // A falling channel taken to rise: the best anticorrelation lies
-    // nowhere in particular; what wins is refused at the limit or far off.
-    const lag_case_series falling = lagged_series(5000.0, -0.05);
-    lag_settings rises;
-    try {
-        const lag_estimate got = estimate_ctd_lag(falling.meter_t, falling.meter_x, falling.ctd_t, falling.ctd_temp, rises);
-        EXPECT_GT(std::abs(got.lag_ms - 5000.0), 250.0);
-        EXPECT_LT(got.correlation, 0.5);
-    } catch (const failure&) {
     }
 }
 

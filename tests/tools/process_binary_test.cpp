@@ -238,11 +238,31 @@ TEST(ProcessBinary, ParticulateFindsTheFilteredPeriodsAndWritesWhatTheLibraryWri
     EXPECT_NE(r.out.find(": 3 filtered periods -> "), std::string::npos) << r.out;
     HYP_Data library;
     library.load_file(dir.path("underway.dat"), false);
-    const auto periods = library.filtered_periods(660.0, 0.1, 1000.0);
+    library.switching_from_steps.min_step = 0.1;
+    library.switching_from_steps.min_duration_ms = 1000.0;
+    const auto periods = library.switching_periods();
     ASSERT_EQ(periods.size(), 3u);
     EXPECT_EQ(periods[0], (filtered_period{10, 19}));
-    library.write_particulate(dir.path("library_p.dat"), periods, switching_settings{});
+    library.write_particulate(dir.path("library_p.dat"));
     EXPECT_EQ(read_text(dir.path("underway_particulate.dat")), read_text(dir.path("library_p.dat")));
+
+    // The flush time and the span's records, as the options set them.
+    const auto inside = run(dir, "particulate '" + dir.path("underway.dat") + "' -o '" + dir.path("inside.dat") +
+                                     "' --min-duration 1 --min-step 0.1 --flush 0 --particulate-span inside");
+    ASSERT_EQ(inside.status, 0) << inside.err;
+    library.switching.flush_ms = 0.0;
+    library.switching.span = particulate_span::inside;
+    const particulate_counts counts = library.write_particulate(dir.path("library_inside.dat"));
+    EXPECT_EQ(read_text(dir.path("inside.dat")), read_text(dir.path("library_inside.dat")));
+    EXPECT_NE(inside.out.find(": 3 filtered periods -> " + dir.path("inside.dat") + " (" +
+                              std::to_string(counts.written) + " records; left out while flushing 0; outside the "
+                              "periods " + std::to_string(counts.outside) + " left out)\n"),
+              std::string::npos)
+        << inside.out;
+    EXPECT_GT(counts.outside, 0u);
+    const auto bad_flush = run(dir, "particulate '" + dir.path("underway.dat") + "' --flush nan");
+    EXPECT_NE(bad_flush.status, 0);
+    EXPECT_NE(bad_flush.err.find("--flush: \"nan\" is not a finite number"), std::string::npos) << bad_flush.err;
 
     const std::string schedule = dir.path("valve.txt");
     std::ofstream(schedule) << "start end\n" << d.records[10].time << ' ' << d.records[19].time << '\n';

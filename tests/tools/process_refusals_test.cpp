@@ -96,6 +96,12 @@ TEST_F(ProcessRefusals, RefusedWithTheReasonAndNoFile) {
          "--reference-wavelength: 750 nm is outside the data's wavelengths (412 to 715 nm)."},
         {"one CTD column for all four", "'" + hyp() + "' --ctd '" + examples + "/ctd_example.txt' --ctd-columns 1,1,1,1",
          "--ctd-columns: time, pressure, temperature and salinity need four different fields, counted from 1."},
+        // c400.6 falls as the example's water warms: under "rises" the
+        // search once gave -7500 ms at a correlation of -0.9509, applied.
+        {"a lag of the wrong sign", "'" + hyp() + "' --ctd '" + examples +
+                                        "/ctd_example.txt' --ctd-lag auto --ctd-lag-source c400.6",
+         "No CTD lag correlates the meter series with the CTD temperature in the sense chosen (rises: the highest "
+         "correlation, -0.9509 at -7500 ms, is not positive).  Choose the other sense or give the lag."},
         {"a lag search beyond the records' span",
          "'" + hyp() + "' --ctd '" + examples + "/ctd_example.txt' --ctd-lag auto --ctd-lag-source c532 --ctd-lag-max 1e10",
          "--ctd-lag-max: 1e+10 ms is not shorter than the records' time span of 15000 ms."},

@@ -259,9 +259,12 @@ int run_particulate(const particulate_options& options, bool verbose, const outp
         try {
             check_readable(input);
             HYP_Data data(std::make_unique<stderr_helper>(line, verbose));
-            std::size_t periods = 0;
-            write_to(outputs[i], rules, [&](const std::string& path) { periods = write_particulate(options, input, data, path); });
-            summary(line, outputs[i]) << input << ": " << periods << " filtered periods -> " << outputs[i] << '\n';
+            particulate_counts counts;
+            write_to(outputs[i], rules, [&](const std::string& path) { counts = write_particulate(options, input, data, path); });
+            summary(line, outputs[i]) << input << ": " << counts.periods << " filtered periods -> " << outputs[i] << " ("
+                                      << counts.written << " records; left out while flushing " << counts.flushing
+                                      << "; outside the periods " << counts.outside
+                                      << (options.span == "inside" ? " left out" : " marked") << ")\n";
         } catch (const failure& f) {
             failures += report(line, input, f.what());
         }

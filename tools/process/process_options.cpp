@@ -117,8 +117,9 @@ void add_process_options(CLI::App& command, process_options& o) {
     lag_max->each([&o](const std::string&) { o.ctd_lag_max_given = true; });
     command.add_option("--ctd-lag-relation", o.ctd_lag_relation,
                        "How the --ctd-lag-source series follows the CTD temperature: rises (the meter's own\n"
-                       "temperature) or falls (a channel whose value drops as the water warms). auto needs at\n"
-                       "least half of the records, and 10, paired with CTD times at a lag to consider it")
+                       "temperature) or falls (a channel whose value drops as the water warms); no lag\n"
+                       "correlating in that sense is refused. auto needs at least half of the records, and 10,\n"
+                       "paired with CTD times at a lag to consider it")
         ->check(CLI::IsMember({"rises", "falls"}))
         ->capture_default_str();
     command.add_option("--bin", o.bin,
@@ -419,6 +420,7 @@ void add_particulate_options(CLI::App& command, particulate_options& o) {
                        "without it the periods are found from the step in c")
         ->check(CLI::ExistingFile);
     command.add_option("--channel", o.channel_nm, "c wavelength whose step marks the filtered periods, nm")
+        ->check(finite_within(0.0, HUGE_VAL, "a wavelength of 0 nm or more"))
         ->capture_default_str();
     command.add_option("--min-step", o.min_step, "Smallest step in c that counts as filtering, 1/m")
         ->check(finite_within(1e-9, HUGE_VAL, "a step above 0"))
@@ -426,27 +428,45 @@ void add_particulate_options(CLI::App& command, particulate_options& o) {
     command.add_option("--min-duration", o.min_duration_s, "Shortest filtered period, s")
         ->check(finite_within(0.0, HUGE_VAL, "a duration of 0 s or more"))
         ->capture_default_str();
+    command.add_option("--max-edge", o.max_edge_s,
+                       "A filtered period begins and ends with a sharp step in c: three quarters of its depth\n"
+                       "within this time of the step, s. A valve switches within the tubes' flush time while\n"
+                       "natural changes take minutes, so a gradual drop of c is not taken for filtering")
+        ->check(finite_within(0.0, HUGE_VAL, "a time of 0 s or more"))
+        ->capture_default_str();
     command.add_option("--trim", o.trim, "Share of each period left out at either end while the water settles")
         ->check(finite_within(0.0, 0.49, "a share from 0 to 0.49"))
+        ->capture_default_str();
+    command.add_option("--flush", o.flush_s,
+                       "Total water within this time of either end of a filtered period is left out while the\n"
+                       "tubes flush, s (30: an underway system's tubes and intake line flush within it)")
+        ->check(finite_within(0.0, HUGE_VAL, "a time of 0 s or more"))
+        ->capture_default_str();
+    command.add_option("--particulate-span", o.span,
+                       "Records before the first or after the last filtered period, whose dissolved part is the\n"
+                       "nearest period's held: marked (span_flag 3; between periods 1) so the file keeps every\n"
+                       "record, or inside (left out)")
+        ->check(CLI::IsMember({"marked", "inside"}))
         ->capture_default_str();
     command.footer("Example: brinmar-process particulate underway.dat --schedule valve.txt -o underway_p.dat\n");
 }
 
-std::size_t write_particulate(const particulate_options& o, const std::string& input, HYP_Data& data,
-                              const std::string& path) {
+particulate_counts write_particulate(const particulate_options& o, const std::string& input, HYP_Data& data,
+                                     const std::string& path) {
     load_data_file(data, input);
-    std::vector<filtered_period> periods;
     if (!o.schedule.empty()) {
         data.valve_schedule = read_valve_schedule(o.schedule);
         data.switching_by_schedule = true;
-        periods = data.switching_periods();
-    } else {
-        periods = data.filtered_periods(o.channel_nm, o.min_step, o.min_duration_s * 1000.0);
     }
-    switching_settings settings;
-    settings.trim = o.trim;
-    data.write_particulate(path, periods, settings);
-    return periods.size();
+    switching_detection& steps = data.switching_from_steps;
+    steps.channel_nm = o.channel_nm;
+    steps.min_step = o.min_step;
+    steps.min_duration_ms = o.min_duration_s * 1000.0;
+    steps.max_edge_ms = o.max_edge_s * 1000.0;
+    data.switching.trim = o.trim;
+    data.switching.flush_ms = o.flush_s * 1000.0;
+    data.switching.span = o.span == "inside" ? particulate_span::inside : particulate_span::marked;
+    return data.write_particulate(path);
 }
 
 void add_calibration_options(CLI::App& command, calibration_options& o, bool water) {

@@ -119,15 +119,18 @@ struct particulate_options {
     std::vector<std::string> inputs;
     std::string output;    // a file for one input, a folder for several; empty: <input's stem>_particulate.dat
     std::string schedule;  // valve schedule: lines "start end" in the records' milliseconds
-    double channel_nm = 660.0;
-    double min_step = 0.05;        // 1/m
-    double min_duration_s = 120.0;
+    double channel_nm = switching_detection{}.channel_nm;
+    double min_step = switching_detection{}.min_step;  // 1/m
+    double min_duration_s = switching_detection{}.min_duration_ms / 1000.0;
+    double max_edge_s = switching_detection{}.max_edge_ms / 1000.0;
     double trim = switching_settings{}.trim;
+    double flush_s = switching_settings{}.flush_ms / 1000.0;
+    std::string span = "marked";  // or "inside"
 };
 void add_particulate_options(CLI::App& command, particulate_options& options);
 // Loads `input`, finds its filtered periods and writes its particulate file
-// at `path`; returns how many filtered periods there were.
-std::size_t write_particulate(const particulate_options& options, const std::string& input, HYP_Data& data,
+// at `path`; returns what the file came to hold.
+particulate_counts write_particulate(const particulate_options& options, const std::string& input, HYP_Data& data,
                               const std::string& path);
 
 // The records a --lines text names, exactly as the Selected Data window's

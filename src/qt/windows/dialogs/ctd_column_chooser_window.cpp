@@ -1,5 +1,6 @@
 #include "qt/windows/dialogs/ctd_column_chooser_window.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -50,6 +51,9 @@ ctd_column_chooser_window::ctd_column_chooser_window(TF_LoadCTD& form, QWidget* 
     E_prescol = column_edit("E_prescol");
     E_tempcol = column_edit("E_tempcol");
     E_salncol = column_edit("E_salncol");
+    PD_TimeUnit = named<QComboBox>("PD_TimeUnit");
+    PD_TimeUnit->setEditable(false);
+    for (const auto& item : form.PD_TimeUnit.Items) PD_TimeUnit->addItem(to_qstring(item));
     B_Cancel = named<QPushButton>("B_Cancel", QString::fromUtf8(TF_LoadCTD::cancel_caption));
     B_OK = named<QPushButton>("B_OK", QString::fromUtf8(TF_LoadCTD::ok_caption));
     B_OK->setDefault(true);
@@ -72,6 +76,10 @@ ctd_column_chooser_window::ctd_column_chooser_window(TF_LoadCTD& form, QWidget* 
         columns->addWidget(r.edit, row, 1);
         ++row;
     }
+    auto* unit_label = new QLabel(QString::fromUtf8(TF_LoadCTD::time_unit_label));
+    unit_label->setBuddy(PD_TimeUnit);
+    columns->addWidget(unit_label, row, 0);
+    columns->addWidget(PD_TimeUnit, row, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(B_Cancel);
@@ -105,6 +113,7 @@ void ctd_column_chooser_window::model_to_widgets() {
     E_prescol->setText(to_qstring(chooser_.E_prescol));
     E_tempcol->setText(to_qstring(chooser_.E_tempcol));
     E_salncol->setText(to_qstring(chooser_.E_salncol));
+    PD_TimeUnit->setCurrentIndex(chooser_.PD_TimeUnit.ItemIndex);
 }
 
 void ctd_column_chooser_window::widgets_to_model() {
@@ -112,6 +121,7 @@ void ctd_column_chooser_window::widgets_to_model() {
     chooser_.E_prescol = to_std_string(E_prescol->text());
     chooser_.E_tempcol = to_std_string(E_tempcol->text());
     chooser_.E_salncol = to_std_string(E_salncol->text());
+    chooser_.PD_TimeUnit.ItemIndex = PD_TimeUnit->currentIndex();
 }
 
 }  // namespace brinmar::qt

@@ -5,6 +5,7 @@
 #include "app/ctd_column_chooser.h"
 #include "qt/adapters/qt_modal_host.h"
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -12,7 +13,8 @@ class QPushButton;
 namespace brinmar::qt {
 
 // "Choose CTD columns": the file's first lines on the left, the four column
-// edits and the buttons on the right. The caller starts the showing
+// edits, the time unit (a list that cannot be typed into) and the buttons on
+// the right. The caller starts the showing
 // (FormShow) before the modal host shows the window.
 class ctd_column_chooser_window : public modal_window {
 public:
@@ -32,6 +34,7 @@ public:
     QLineEdit* E_prescol;
     QLineEdit* E_tempcol;
     QLineEdit* E_salncol;
+    QComboBox* PD_TimeUnit;
     QPushButton* B_Cancel;
     QPushButton* B_OK;
 

@@ -39,7 +39,7 @@ TEST(control_names_test, every_control_carries_its_name) {
     };
     case_ cases[] = {
         {std::make_unique<ctd_column_chooser_window>(chooser_form),
-         {"RichEdit1", "E_timecol", "E_prescol", "E_tempcol", "E_salncol", "B_OK", "B_Cancel"}},
+         {"RichEdit1", "E_timecol", "E_prescol", "E_tempcol", "E_salncol", "PD_TimeUnit", "B_OK", "B_Cancel"}},
         {std::make_unique<make_water_window>(make_water), {"E_Temp", "PD_Scattering", "E_ScatWL", "B_OK", "B_Cancel"}},
         {std::make_unique<factory_calibration_window>(query), {"E_Temperature", "B_OK", "B_Cancel"}},
         {std::make_unique<continue_saving_window>(question), {"B_JustSave", "B_KeepSaving"}},

@@ -3,8 +3,10 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,6 +154,45 @@ TEST_F(ctd_column_chooser_window_test, the_next_showing_reloads_the_stored_colum
     show();
 
     EXPECT_EQ(proposed, QStringLiteral("1"));
+}
+
+// The time column's unit on the real list: "ms" and "s", milliseconds
+// proposed until seconds are chosen, no text typed into it, the choice
+// stored by OK and proposed by the next showing.
+TEST_F(ctd_column_chooser_window_test, the_time_unit_is_chosen_from_the_list_and_proposed_again) {
+    QStringList items;
+    bool editable = true;
+    QString label;
+    drive<ctd_column_chooser_window>([&](ctd_column_chooser_window& w) {
+        for (int i = 0; i < w.PD_TimeUnit->count(); ++i) items << w.PD_TimeUnit->itemText(i);
+        editable = w.PD_TimeUnit->isEditable();
+        for (const QLabel* l : w.findChildren<QLabel*>())
+            if (l->buddy() == w.PD_TimeUnit) label = l->text();
+        EXPECT_EQ(w.PD_TimeUnit->currentText(), QStringLiteral("ms"));
+        // Typing "s" on a list that cannot be edited picks the item that starts so.
+        w.PD_TimeUnit->setFocus();
+        QTest::keyClicks(w.PD_TimeUnit, QStringLiteral("s"));
+        EXPECT_EQ(w.PD_TimeUnit->currentText(), QStringLiteral("s"));
+        QTest::mouseClick(w.B_OK, Qt::LeftButton);
+    });
+    show();
+
+    EXPECT_EQ(items, (QStringList{QStringLiteral("ms"), QStringLiteral("s")}));
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(label, QStringLiteral("Time Unit"));
+    EXPECT_EQ(dialog.ModalResult(), mr_ok);
+    EXPECT_EQ(settings.ctd_time_unit, 1);
+    EXPECT_EQ(std::get<std::int32_t>(store.values.at("ctd_time_unit")), 1);
+
+    QString proposed;
+    drive<ctd_column_chooser_window>([&](ctd_column_chooser_window& w) {
+        proposed = w.PD_TimeUnit->currentText();
+        QTest::keyClick(w.PD_TimeUnit, Qt::Key_Up);
+        QTest::mouseClick(w.B_Cancel, Qt::LeftButton);
+    });
+    show();
+    EXPECT_EQ(proposed, QStringLiteral("s"));
+    EXPECT_EQ(settings.ctd_time_unit, 1) << "Cancel keeps the stored unit";
 }
 
 }  // namespace
