@@ -103,6 +103,11 @@ void acquisition_session::B_StartClick() {
         const bool nine_channel = device_file_model(device_path) == 0;
         reader.reset();
         std::unique_ptr<ACR_Helper> status = ui_.make_status ? ui_.make_status() : std::make_unique<ACR_Helper>();
+        // The meter of the run before, its clock and its temperatures are
+        // not this run's: until this meter's first record they show nothing.
+        for (auto show : {&ACR_Helper::show_serial, &ACR_Helper::show_time_stamp, &ACR_Helper::show_internal_temp,
+                          &ACR_Helper::show_external_temp})
+            (status.get()->*show)("");
         if (ui_.data_path_thread) {
             auto relay = std::make_unique<status_relay>(std::move(status));
             relay_ = relay.get();
@@ -781,6 +786,9 @@ void acquisition_session::port_went_away(std::time_t now) {
         // Bad bytes are the reader's to count.
     }
     mirror_reader_records();
+    // What the reader said of the last bytes is shown now, not over the
+    // text below at the next tick.
+    if (relay_) relay_->forward();
     const std::string save_failure = append_unsaved();
     data.cont_stream.close();
     try {
@@ -807,7 +815,10 @@ void acquisition_session::port_went_away(std::time_t now) {
     }
     state = acq_port_gone;
     acq_.next_reconnect = now + reconnect_interval_s;
-    ui_.L_Progress.set_text("Port gone since " + clock_text(window_.clock.local_time(acq_.gone_since)) + ", retrying");
+    // Nobody may be at the desk: the text must catch the eye of whoever
+    // passes, for as long as the port stays away.
+    ui_.L_Progress.set_text_needing_action("Port gone since " + clock_text(window_.clock.local_time(acq_.gone_since)) +
+                                           ", retrying");
     show_disconnections(now);
     if (!save_failure.empty()) saving_failed(now, save_failure);
 }
@@ -822,6 +833,9 @@ void acquisition_session::port_gone_tick(std::time_t now) {
         return;
     }
     acq_.last_data_time = now;
+    // The port is back: nothing more to act on. Whether the meter on it is
+    // the one that went, its records tell.
+    ui_.L_Progress.set_text("");
     if (acq_.resume_running) {
         // The returning meter's records are checked as at Start.
         checked_records_ = main_.reader->records.size();
@@ -830,7 +844,6 @@ void acquisition_session::port_gone_tick(std::time_t now) {
     }
     // Gone before the meter was checked: the checks start over as at Start.
     acq_.gap_seconds += now - acq_.gone_since;
-    ui_.L_Progress.set_text("");
     acq_.acq_state = acq_waiting;
 }
 

@@ -27,7 +27,10 @@ namespace brinmar {
 // owned by the caller and outlives the session.
 struct acquisition_toolkit {
     // Labels of the acquisition tab that the session writes; the reader
-    // writes L_Progress as well, through its status sink.
+    // writes L_Progress as well, through its status sink. While a port is
+    // away and being retried, L_Progress says since when, marked as needing
+    // action (set_text_needing_action); the mark goes when the port opens
+    // again, at Stop and at Start.
     ui::text_sink& L_FacCalTemp;
     ui::text_sink& L_SizeOfFile;
     ui::text_sink& L_Progress;
@@ -104,7 +107,10 @@ public:
     // "Comm Error"; Start then ends with the timer off and the commands as
     // they were, the frames showing the new (empty) data set. The data set
     // takes the device file's wavelengths, header lines, serial number and
-    // factory temperature (and, nine-channel, its column layout).
+    // factory temperature (and, nine-channel, its column layout). The new
+    // reader's serial, time-stamp and temperature labels start empty, as
+    // does L_Progress once the link is open: nothing of the run before
+    // stays in sight.
     void B_StartClick();
     // Stop Acquisition (A_Stop); also run by the tick. Closes the link
     // (failures ignored), restores the commands, completes a continuous-save

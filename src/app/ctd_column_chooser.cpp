@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "data/ctd_data.h"
 #include "data/text_fields.h"
 #include "instrument/failure.h"
 
@@ -108,6 +109,14 @@ void TF_LoadCTD::B_OKClick() {
     check(saln_col, "Salinity");
     check(time_col, "Time");
     if (invalid) {
+        // A comma-separated file is one column to us: saying so, and what
+        // to do, helps where "only 1 columns" would puzzle.
+        if (n == 1 && counted_line < RichEdit1.size())
+            if (const auto refusal = CTD_Data::separator_refusal(
+                    file_name + ", line " + std::to_string(counted_line + 1), RichEdit1[counted_line])) {
+                boxes_.show(*refusal, "", ui::button::ok);
+                return;
+            }
         boxes_.show(std::string("The ") + invalid + " column has an invalid value.  I find only " +
                         std::to_string(n) + " columns.",
                     "", ui::button::ok);

@@ -78,7 +78,10 @@ public:
     // against N, the column_count of the 99th line read (the second-to-last
     // of the preview), or of the last line of a file that ends before it. A column is invalid when it is 0 or above N. When one
     // is, shows "The <name> column has an invalid value.  I find only <N>
-    // columns." with the default title and an OK button, naming the last
+    // columns." (or, when that line is one field of comma- or
+    // semicolon-separated values, CTD_Data::separator_refusal's text
+    // naming the file and the line) with the default title and an OK
+    // button, naming the last
     // invalid one in the order Temperature, Pressure, Salinity, Time, and the
     // window stays open with the settings unchanged. Otherwise stores the
     // columns and the unit (ItemIndex 1: seconds, else milliseconds) into

@@ -75,6 +75,8 @@ void CTD_Data::load(const std::string& path, int time_col, int temp_col, int sal
         std::vector<std::string_view> found(1, std::string_view());
         for (tf::fields all(line); const auto field = all.next();) found.push_back(*field);
         const std::string place = path + ", line " + std::to_string(line_number);
+        if (found.size() == 2)
+            if (const auto refusal = separator_refusal(place, found[1])) throw failure(*refusal);
         ctd_struct row;
         for (const wanted_column& column : wanted) {
             if (column.number < 1) continue;
@@ -101,6 +103,23 @@ void CTD_Data::load(const std::string& path, int time_col, int temp_col, int sal
     }
     rows.insert(rows.end(), read.begin(), read.end());
     file_name = path;
+}
+
+std::optional<std::string> CTD_Data::separator_refusal(const std::string& place, std::string_view line) {
+    tf::fields fields(line);
+    const auto only = fields.next();
+    if (!only || fields.next()) return std::nullopt;
+    const char* separators = nullptr;
+    if (only->find(',') != std::string_view::npos) {
+        separators = "commas";
+    } else if (only->find(';') != std::string_view::npos) {
+        separators = "semicolons";
+    } else {
+        return std::nullopt;
+    }
+    return place + ": the columns are separated by " + separators +
+           "; Brinmar reads CTD columns separated by blanks or tabs.  Save the file with tabs between its columns "
+           "(a spreadsheet's \"Text (Tab delimited)\") and load it again.";
 }
 
 }  // namespace brinmar

@@ -1,7 +1,9 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace brinmar {
 
@@ -28,9 +30,20 @@ public:
     // the records' unit; they must not go back: "<file>, line 12: the time 60
     // ms comes before 5600 ms on the data line before; the CTD times must run
     // forward." (equal times are kept: a fast CTD may stamp two rows alike).
+    //
+    // A data line that is one field holding commas or semicolons (a
+    // comma-separated file) is refused with what separator_refusal says.
     enum class time_unit { milliseconds, seconds };
     void load(const std::string& path, int time_col, int temp_col, int saln_col, int pres_col,
               time_unit unit = time_unit::milliseconds);
+
+    // What to tell of `line`, at `place` ("<file>, line 4"), when it is one
+    // field of values separated by commas or semicolons, as spreadsheets
+    // export them: "<place>: the columns are separated by commas; Brinmar
+    // reads CTD columns separated by blanks or tabs.  Save the file with
+    // tabs between its columns (a spreadsheet's \"Text (Tab delimited)\")
+    // and load it again." Nothing for any other line.
+    static std::optional<std::string> separator_refusal(const std::string& place, std::string_view line);
 
     std::deque<ctd_struct> rows;
     std::string file_name;  // the file the rows came from; empty otherwise

@@ -31,6 +31,12 @@ enum class axis_tracking {
     smooth_scrolling,  // the span is kept and the range scrolls to the newest point
 };
 
+// The value axis a channel's y is read against.
+enum class value_axis {
+    left,   // y_axis(): every channel's at first
+    right,  // right_y_axis(): a quantity of another unit beside the others
+};
+
 // How a channel's points are drawn.
 enum class channel_style {
     markers,             // one marker per point, no line between them
@@ -61,7 +67,8 @@ public:
 
 // A two-dimensional plot of numbered channels of (x, y) points, the one
 // drawing surface every view uses. Channels are numbered from 0 in the order
-// they were added. One x axis and one y axis serve every channel.
+// they were added. One x axis serves every channel; each channel's y is
+// read against the left value axis or the right one.
 //
 // Events go to the two callbacks, which the view owning the plot sets.
 class plot {
@@ -88,8 +95,14 @@ public:
     virtual colour channel_colour(int channel) const = 0;
     virtual void set_channel_colour(int channel, colour c) = 0;
 
+    // The channel's y is read against `axis` from now on. The right value
+    // axis is drawn, with its title and ticks, only while a channel in the
+    // legend uses it; each value axis fits and tracks only its own channels.
+    virtual void set_channel_value_axis(int channel, value_axis axis) = 0;
+
     virtual plot_axis& x_axis() = 0;
     virtual plot_axis& y_axis() = 0;
+    virtual plot_axis& right_y_axis() = 0;
 
     // The toolbar: which of its Select and Cursor buttons are offered, whether
     // cursor mode (two vertical data cursors the user drags) is on, and

@@ -12,6 +12,10 @@ public:
     virtual ~text_sink() = default;
 
     virtual void set_text(const std::string& text) = 0;
+    // Shows `text` as a state someone must act on, drawn to be seen from
+    // across a room; the next set_text takes the mark away with the text. A
+    // sink that has no way to mark a text shows it plainly.
+    virtual void set_text_needing_action(const std::string& text) { set_text(text); }
 };
 
 }  // namespace brinmar::ui

@@ -6,6 +6,8 @@ namespace brinmar::axis_titles {
 inline constexpr const char* wavelength = "Wavelength (nm)";
 inline constexpr const char* coefficients = "a, c (1/m)";
 inline constexpr const char* pressure = "Pressure (dbar)";
+// The residual temperature difference, on an axis of its own beside a and c.
+inline constexpr const char* residual_temperature = "Residual \u0394T (\u00b0C)";
 // The time axis: a clock started from the file's start time, or time since
 // the first record (hours, minutes and seconds either way; the meter's
 // milliseconds are no unit a reader counts in).

@@ -11,6 +11,7 @@
 #include "data/acquisition_start.h"
 #include "data/data_set.h"
 #include "views/axis_titles.h"
+#include "views/value_range.h"
 
 namespace brinmar {
 namespace {
@@ -38,6 +39,7 @@ TFr_Time::TFr_Time(ui::plot& plot, record_selection& selection, std::string name
     plot_.set_channel_colour(attenuation, ui::blue);
     plot_.set_toolbar_buttons(true, true);
     plot_.y_axis().set_title(axis_titles::coefficients);
+    plot_.right_y_axis().set_title(axis_titles::residual_temperature);
     reset_axes();
     label_time_axis();
     plot_.on_point_clicked = [this](int channel, int point) { iXYPlot1ClickDataPoint(channel, point); };
@@ -59,6 +61,7 @@ void TFr_Time::reset_axes() {
     y.set_tracking(ui::axis_tracking::min_max_scaling);
     y.set_min(0.0);
     y.set_span(initial_value_span);
+    plot_.right_y_axis().set_tracking(ui::axis_tracking::min_max_scaling);
 }
 
 void TFr_Time::attach_data(HYP_Data* d) {
@@ -67,7 +70,7 @@ void TFr_Time::attach_data(HYP_Data* d) {
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
     // Layers of the data set before belong to it alone.
-    for (layer* l : {&flagged_, &residual_, &filtered_}) {
+    for (layer* l : {&flagged_, &residual_, &filtered_, &off_scale_}) {
         l->picks.clear();
         if (l->channel) {
             plot_.clear_channel(*l->channel);
@@ -114,7 +117,7 @@ void TFr_Time::refresh() {
     // every record, and a layer switched off must be emptied: drawn anew.
     const bool layered = data->do_flags || data->flags_exclude || (data->plot_residual && data->do_residual) ||
                          data->do_switching || !flagged_.picks.empty() || !residual_.picks.empty() ||
-                         !filtered_.picks.empty();
+                         !filtered_.picks.empty() || !off_scale_.picks.empty();
     const std::size_t from = layered ? 0 : drawn_still_valid(now, after_tick);
     drawn_.reset();
     if (from == 0) {
@@ -124,13 +127,16 @@ void TFr_Time::refresh() {
 
     const std::deque<double> a = data->corrected_series(a_channel, true, from);
     const std::deque<double> c = data->corrected_series(c_channel, false, from);
+    // Fitted without the traces' isolated far outliers, when there are any;
+    // a tick's points are left to the axes' tracking (see below).
+    const std::optional<value_range> fit = after_tick ? std::nullopt : range_without_far_outliers(a, c);
     if (from == 0) {
         std::vector<double> times;
         times.reserve(records.size());
         for (const record_view record : records) times.push_back(record.time);
         plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
         plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
-        draw_layers(times, a, c);
+        draw_layers(times, a, c, fit);
     } else {
         for (std::size_t i = 0; i < a.size(); ++i) {
             const double time = records[from + i].time;
@@ -147,25 +153,57 @@ void TFr_Time::refresh() {
     // the traces far out of the old range): the axes follow the drawing.
     // A tick's new points are followed by the axes' tracking instead, so
     // that a live plot keeps scrolling.
-    if (!after_tick) {
+    if (fit) {
+        const double margin = margin_around(*fit);
+        plot_.y_axis().set_min(fit->lo - margin);
+        plot_.y_axis().set_span(fit->hi - fit->lo + 2 * margin);
+    } else if (!after_tick) {
         plot_.y_axis().zoom_to_fit();
+    }
+    if (!after_tick) {
+        if (!residual_.picks.empty()) plot_.right_y_axis().zoom_to_fit();
         plot_.x_axis().zoom_to_fit();
     }
 }
 
 void TFr_Time::draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
-                          const std::vector<double>& y) {
+                          const std::vector<double>& y, ui::value_axis axis) {
     if (!l.channel) {
         if (l.picks.empty()) return;  // never asked for: the plot stays as it was
         l.channel = plot_.add_channel(title, ui::channel_style::markers);
         plot_.set_channel_colour(*l.channel, colour);
+        plot_.set_channel_value_axis(*l.channel, axis);
     }
     plot_.set_points(*l.channel, x, y);
     plot_.set_channel_in_legend(*l.channel, !l.picks.empty());
 }
 
+std::optional<value_range> TFr_Time::range_without_far_outliers(const std::deque<double>& a,
+                                                                const std::deque<double>& c) {
+    const auto a_range = range_without_outliers(a);
+    const auto c_range = range_without_outliers(c);
+    if (!a_range && !c_range) return std::nullopt;
+    value_range kept = a_range.value_or(*c_range);
+    if (c_range) {
+        kept.lo = std::min(kept.lo, c_range->lo);
+        kept.hi = std::max(kept.hi, c_range->hi);
+    }
+    // Values left out but within the margin are in sight all the same.
+    const double margin = margin_around(kept);
+    const auto outside = [&](double v) { return std::isfinite(v) && (v < kept.lo - margin || v > kept.hi + margin); };
+    if (std::none_of(a.begin(), a.end(), outside) && std::none_of(c.begin(), c.end(), outside)) return std::nullopt;
+    return kept;
+}
+
+double TFr_Time::margin_around(const value_range& values) {
+    // As zoom_to_fit leaves it: a share of the span, or of a single value.
+    const double margin = (values.hi - values.lo) * fit_margin;
+    if (margin > 0) return margin;
+    return values.lo == 0 ? 1 : std::abs(values.lo) * fit_margin;
+}
+
 void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<double>& a,
-                           const std::deque<double>& c) {
+                           const std::deque<double>& c, const std::optional<value_range>& fit) {
     std::vector<double> x, y;
     const auto add = [&x, &y, &times](layer& l, std::size_t record, double value, bool from_a) {
         if (!std::isfinite(value)) return;
@@ -193,7 +231,8 @@ void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<do
         const std::vector<double> delta_t = data->residual_temperatures();
         for (std::size_t i = 0; i < count && i < delta_t.size(); ++i) add(residual_, i, delta_t[i], true);
     }
-    draw_layer(residual_, residual_title, ui::green, x, y);
+    // Degrees, not 1/m: read against an axis of its own.
+    draw_layer(residual_, residual_title, ui::green, x, y, ui::value_axis::right);
 
     x.clear();
     y.clear();
@@ -203,6 +242,28 @@ void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<do
             for (std::size_t i = p.first; i <= p.last && i < count; ++i) add(filtered_, i, c[i], false);
     }
     draw_layer(filtered_, filtered_title, ui::grey, x, y);
+
+    x.clear();
+    y.clear();
+    off_scale_.picks.clear();
+    if (fit) {
+        // Halfway into the margin: in sight, apart from the traces' points.
+        const double margin = margin_around(*fit);
+        const auto mark = [&](std::size_t record, double value, bool from_a) {
+            if (!std::isfinite(value) || (value >= fit->lo - margin && value <= fit->hi + margin)) return;
+            add(off_scale_, record, value < fit->lo ? fit->lo - margin / 2 : fit->hi + margin / 2, from_a);
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            mark(i, a[i], true);
+            mark(i, c[i], false);
+        }
+    }
+    draw_layer(off_scale_, off_scale_title, off_scale_colour, x, y);
+    if (off_scale_.channel) {
+        const std::size_t n = off_scale_.picks.size();
+        plot_.set_channel_title(*off_scale_.channel,
+                                std::string(off_scale_title) + ": " + std::to_string(n) + (n == 1 ? " value" : " values"));
+    }
 }
 
 void TFr_Time::show_clock_time(bool on) {
@@ -239,7 +300,7 @@ void TFr_Time::set_live(bool live) {
 void TFr_Time::iXYPlot1ClickDataPoint(int channel, int point) {
     if (data == nullptr || point < 0) return;
     bool from_a = channel == absorption;
-    for (const layer* l : {&flagged_, &residual_, &filtered_}) {
+    for (const layer* l : {&flagged_, &residual_, &filtered_, &off_scale_}) {
         if (!l->channel || *l->channel != channel) continue;
         if (static_cast<std::size_t>(point) >= l->picks.size()) return;
         std::tie(point, from_a) = l->picks[static_cast<std::size_t>(point)];

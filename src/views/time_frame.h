@@ -12,6 +12,7 @@
 #include "ui/controls.h"
 #include "ui/plot.h"
 #include "views/record_selection.h"
+#include "views/value_range.h"
 #include "views/wavelength_selectors.h"
 
 namespace brinmar {
@@ -30,7 +31,8 @@ namespace brinmar {
 // legend) when it no longer does: with do_flags, the a and c points of
 // records flagged suspect, fail or missing ("Flagged (QARTOD)", black); with
 // plot_residual and do_residual, each record's residual temperature
-// difference in degrees C ("Residual \u0394T (\u00b0C)", green); with
+// difference in degrees C ("Residual \u0394T (\u00b0C)", green), read against
+// the right value axis, titled alike and fitted to it; with
 // do_switching, the c points of the filtered periods ("Filtered periods",
 // grey). A click on one of their points picks its record. With
 // flags_exclude, a click on a record flagged fail or missing picks nothing. While acquisition runs (set_live
@@ -53,7 +55,12 @@ public:
     // Draws every record again; scroll-bar positions are kept. The title
     // names the channels drawn ("Time Plot: a 440.2 nm, c 440.8 nm"). Both
     // axes are zoomed to fit, except after an acquisition tick, whose points
-    // the axes' tracking follows. Nothing while no data set or no records are attached. The
+    // the axes' tracking follows. One isolated far outlier (a 999) would
+    // squash every other value into a line: the value axis leaves out the
+    // far outliers of either trace (value_range.h) and marks each of their
+    // values halfway into the margin beyond the edge it lies past, on a
+    // layer of its own ("Off scale: 1 value", magenta; a click on a mark
+    // picks its record). Nothing while no data set or no records are attached. The
     // refresh after an acquisition tick (new_data) that finds only new
     // records behind those drawn, with the same channels and corrections,
     // adds just their points: the picture is the same, and a tick costs what
@@ -93,16 +100,28 @@ private:
     static constexpr const char* flagged_title = "Flagged (QARTOD)";
     static constexpr const char* residual_title = "Residual \u0394T (\u00b0C)";
     static constexpr const char* filtered_title = "Filtered periods";
+    static constexpr const char* off_scale_title = "Off scale";
+    static constexpr ui::colour off_scale_colour{200, 0, 200};
+    // The share of the values' span the value axis leaves on either side,
+    // as the plot's own zoom_to_fit does.
+    static constexpr double fit_margin = 0.05;
 
 private:
     struct layer {
         std::optional<int> channel;
         std::vector<std::pair<int, bool>> picks;  // per point: its record, and whether from a
     };
-    void draw_layers(const std::vector<double>& times, const std::deque<double>& a, const std::deque<double>& c);
+    void draw_layers(const std::vector<double>& times, const std::deque<double>& a, const std::deque<double>& c,
+                     const std::optional<value_range>& fit);
+    // The values of a and c without the isolated far outliers of either
+    // trace (see value_range.h); nothing when every value left out would
+    // be in sight all the same, within the margin.
+    static std::optional<value_range> range_without_far_outliers(const std::deque<double>& a,
+                                                                 const std::deque<double>& c);
+    static double margin_around(const value_range& values);
     void draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
-                    const std::vector<double>& y);
-    layer flagged_, residual_, filtered_;
+                    const std::vector<double>& y, ui::value_axis axis = ui::value_axis::left);
+    layer flagged_, residual_, filtered_, off_scale_;
     std::vector<std::uint8_t> flags_;  // of the last drawing
 
     void reset_axes();

@@ -39,6 +39,9 @@ void TFr_Spectral::attach_data(HYP_Data* d) {
     if (!stopped_here) move_scroll_bar(SB_Number, 1, [this] { SB_NumberChange(); });
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
+    // A new acquisition's data set holds no line yet: nothing of the last
+    // run's count may stay beside its empty plot.
+    L_xofxxx.Caption.clear();
     L_Temp.Caption.clear();
     L_Saln.Caption.clear();
     refresh();

@@ -84,6 +84,22 @@ std::vector<std::uint8_t> record_bytes(const devfile& dev, std::uint32_t time_ms
     return encode_hyp_record(dev, values);
 }
 
+// The reader's labels of the acquisition tab, each a sink of its own; the
+// progress texts go to the session's L_Progress in the program, and are
+// dropped here.
+struct reader_labels {
+    fakes::recording_text_sink serial, time_stamp, internal_temp, external_temp;
+
+    struct sink : ACR_Helper {
+        explicit sink(reader_labels& to) : to_(to) {}
+        void show_serial(const std::string& t) override { to_.serial.set_text(t); }
+        void show_time_stamp(const std::string& t) override { to_.time_stamp.set_text(t); }
+        void show_internal_temp(const std::string& t) override { to_.internal_temp.set_text(t); }
+        void show_external_temp(const std::string& t) override { to_.external_temp.set_text(t); }
+        reader_labels& to_;
+    };
+};
+
 class AcquisitionSession : public ::testing::Test, protected fakes::window_fakes {
 protected:
     // spooling: the session spools into the folder "spool" of the scratch
@@ -91,6 +107,7 @@ protected:
     explicit AcquisitionSession(bool spooling = false) : window_fakes(t0), spooling_(spooling) {}
 
     fakes::recording_text_sink L_FacCalTemp, L_SizeOfFile, L_Progress, L_Disconnections, L_NotSaving;
+    reader_labels labels;
     link_script link;
     // Answers each modal form the session shows; by default closes it.
     std::function<void(modal_form&)> answer_modal = [](modal_form& form) { form.FormClose(); };
@@ -110,7 +127,7 @@ protected:
              modal_showings.push_back(&form);
              answer_modal(form);
          },
-         {},
+         [this] { return std::make_unique<reader_labels::sink>(labels); },
          &schedule,
          spooling_ ? scratch.path("spool") : std::string(),
          &L_Disconnections,
@@ -483,6 +500,33 @@ TEST_F(AcquisitionSession, ContinuousSavingWritesEveryRecordOnceAndStopCompletes
     ASSERT_FALSE(L_SizeOfFile.text().empty());
     session.B_StartClick();
     EXPECT_EQ(L_SizeOfFile.text(), "");
+    session.B_StopClick();
+}
+
+// Until the new run's first record, the labels say nothing of the meter the
+// run before heard: not its serial, its clock or its temperatures.
+TEST_F(AcquisitionSession, StartEmptiesTheLabelsOfTheRunBefore) {
+    start_and_run(std::nullopt);
+    session.B_StopClick();
+    const std::vector<std::pair<const char*, const fakes::recording_text_sink*>> shown = {
+        {"serial", &labels.serial},
+        {"time stamp", &labels.time_stamp},
+        {"internal temperature", &labels.internal_temp},
+        {"external temperature", &labels.external_temp}};
+    for (const auto& [name, label] : shown) ASSERT_FALSE(label->text().empty()) << name << " after the first run";
+    EXPECT_EQ(labels.serial.text(), "hyp477");
+    EXPECT_EQ(labels.time_stamp.text().rfind("Time stamp: ", 0), 0u) << labels.time_stamp.text();
+
+    session.B_StartClick();
+    tick_at(10);  // the line is silent
+
+    for (const auto& [name, label] : shown) EXPECT_EQ(label->text(), "") << name;
+    EXPECT_EQ(L_Progress.text(), "Waiting for data...") << "the progress of the run before is gone too";
+    send(20000);
+    send(21000);
+    tick_at(11);
+    tick_at(12);
+    EXPECT_EQ(labels.serial.text(), "hyp477") << "the new run's meter shows once heard";
     session.B_StopClick();
 }
 
@@ -928,6 +972,7 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     link.open_failure = "Could Not Open COM1";  // the adapter is out
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_port_gone);
     EXPECT_EQ(L_Progress.text(), "Port gone since 01:13:44, retrying");
+    EXPECT_TRUE(L_Progress.needs_action) << "seen across the lab";
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 0 s without data");
     EXPECT_FALSE(main.data->cont_stream.is_open());
     EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000}));
@@ -936,6 +981,7 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     tick_at(8);
     EXPECT_EQ(link.opens, 2);
     EXPECT_EQ(L_Disconnections.text(), "1 disconnection, 3 s without data");
+    EXPECT_TRUE(L_Progress.needs_action) << "still away";
 
     link.open_failure.clear();  // back under the same name
     send(50000);
@@ -944,6 +990,8 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     tick_at(11);  // opened
     EXPECT_EQ(link.opens, 3);
     EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_verifying);
+    EXPECT_EQ(L_Progress.text(), "") << "the port is back";
+    EXPECT_FALSE(L_Progress.needs_action);
     // The checks wait for a record of the meter now on the port: 50000,
     // whole once 51000's registration is in.
     tick_at(12);
@@ -954,17 +1002,22 @@ TEST_F(AcquisitionSession, PortGoneWithReconnectRetriesWithoutABoxAndResumesInto
     EXPECT_EQ(L_Progress.text(), "");
     tick_at(14);
 
-    // A second gap.
+    // A second gap, still open at Stop.
     link.gone = true;
     tick_at(20);
     EXPECT_EQ(L_Disconnections.text(), "2 disconnections, 8 s without data");
+    EXPECT_TRUE(L_Progress.needs_action);
     send(90000);
     send(91000);
     tick_at(23);
     tick_at(24);
     tick_at(25);
     EXPECT_EQ(L_Disconnections.text(), "2 disconnections, 13 s without data");
+    link.gone = true;
+    tick_at(26);
+    ASSERT_TRUE(L_Progress.needs_action);
     session.B_StopClick();
+    EXPECT_FALSE(L_Progress.needs_action) << "nothing to act on after Stop";
 
     EXPECT_TRUE(boxes.showings.empty()) << "no box at all";
     // Stop completes the last record, which nothing followed.

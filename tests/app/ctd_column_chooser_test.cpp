@@ -182,6 +182,32 @@ TEST_F(CtdColumnChooser, AFileEndingBeforeTheNinetyNinthLineHasItsLastLineCounte
     EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 1)) << "an empty file: one empty line";
 }
 
+// "I find only 1 columns" would puzzle whoever chose a spreadsheet's
+// export: the box says the columns are comma-separated, where, and what to do.
+TEST_F(CtdColumnChooser, ACommaSeparatedFileIsSaidToBeOne) {
+    const std::string what_to_do =
+        "; Brinmar reads CTD columns separated by blanks or tabs.  Save the file with tabs between its columns (a "
+        "spreadsheet's \"Text (Tab delimited)\") and load it again.";
+    choose("Time,Pres,Temp,Cond,Saln\n1000,1.5,14.25,40,33.5\n2000,2.5,14.5,41,33.75\n", "1", "2", "3", "5");
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, dialog.file_name + ", line 3: the columns are separated by commas" + what_to_do);
+    EXPECT_EQ(boxes.showings[0].title, "");
+    EXPECT_NE(dialog.ModalResult(), mr_ok) << "the dialog stays open";
+    EXPECT_EQ(columns_of(settings), (columns{1, 2, 3, 5}));
+
+    // A long file has its 99th line counted, and named.
+    boxes.showings.clear();
+    choose("Time;Pres;Temp\n" + repeated("1000;1.5;14.25\n", 120), "1", "2", "3", "5");
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, dialog.file_name + ", line 99: the columns are separated by semicolons" + what_to_do);
+
+    // Blank-separated files with too few columns keep the usual message.
+    boxes.showings.clear();
+    choose("1000 1.5\n", "1", "2", "3", "5");
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].text, invalid_message("Salinity", 2));
+}
+
 TEST_F(CtdColumnChooser, ThePreviewHoldsTheFirstHundredLinesPaddedWithEmptyOnes) {
     dialog.file_name = write_file("short.txt", "Time Pres\r\n 1 2\r\n\tlast without line end");
     dialog.FormShow();

@@ -110,6 +110,42 @@ TEST_F(Ctd, NumbersAreReadWholeOrTheFileIsRefused) {
     }
 }
 
+// A spreadsheet's comma-separated export is one field per line to a reader
+// of blank-separated columns; the refusal says so and what to do, naming
+// the first data line, and keeps nothing.
+TEST_F(Ctd, CommaSeparatedFilesAreRefusedWithWhatToDo) {
+    const std::string what_to_do =
+        "; Brinmar reads CTD columns separated by blanks or tabs.  Save the file with tabs between its columns (a "
+        "spreadsheet's \"Text (Tab delimited)\") and load it again.";
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string message;  // after the file's name
+    } cases[] = {
+        {"commas", "Time,Pres,Temp,Cond,Saln\n1000,1.5,14.25,40,33.5\n2000,2.5,14.5,41,33.75\n",
+         ", line 2: the columns are separated by commas" + what_to_do},
+        {"semicolons, CR LF", "Time;Pres;Temp\r\n\r\n1000;1.5;14.25;40;33.5\r\n",
+         ", line 3: the columns are separated by semicolons" + what_to_do},
+        {"blanks around a comma-separated line", "  1000,1.5,14.25,40,33.5 \n",
+         ", line 1: the columns are separated by commas" + what_to_do},
+        // Fields apart already: a decimal comma is a number that is not one.
+        {"a decimal comma between blanks", "1000 1,5 14.25 40 33.5\n", ", line 1, column 2: \"1,5\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write("cast.csv", c.bytes);
+        CTD_Data ctd;
+        EXPECT_EQ(failure_text([&] { ctd.load(file, time_col, temp_col, saln_col, pres_col); }), file + c.message);
+        EXPECT_TRUE(ctd.rows.empty());
+    }
+    // One column chosen does not let a comma-separated line through as a
+    // time either.
+    CTD_Data ctd;
+    const std::string file = write("cast.csv", "1000,1.5\n");
+    EXPECT_EQ(failure_text([&] { ctd.load(file, 1, 0, 0, 0); }),
+              file + ", line 1: the columns are separated by commas" + what_to_do);
+}
+
 TEST_F(Ctd, ColumnsAreChosenByNumberFromOne) {
     struct {
         const char* name;

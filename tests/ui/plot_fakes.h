@@ -15,13 +15,16 @@ namespace brinmar::fakes {
 // points its plot holds on that axis (no margin).
 class recording_axis : public ui::plot_axis {
 public:
+    // Which coordinates the axis measures: every point's x, or the y of the
+    // channels read against the left or the right value axis.
+    enum class role { x, left, right };
     struct range_source {
         virtual ~range_source() = default;
         // min and max of every point's coordinate on this axis; false when none
-        virtual bool point_range(bool x, double& lo, double& hi) const = 0;
+        virtual bool point_range(role which, double& lo, double& hi) const = 0;
     };
 
-    recording_axis(const range_source& points, bool is_x) : points_(points), is_x_(is_x) {}
+    recording_axis(const range_source& points, role which) : points_(points), role_(which) {}
 
     void set_min(double v) override { min = v; }
     void set_span(double v) override { span = v; }
@@ -32,7 +35,7 @@ public:
     void zoom_to_fit() override {
         ++zooms;
         double lo = 0, hi = 0;
-        if (!points_.point_range(is_x_, lo, hi)) return;
+        if (!points_.point_range(role_, lo, hi)) return;
         min = lo;
         span = hi - lo;
     }
@@ -47,7 +50,7 @@ public:
 
 private:
     const range_source& points_;
-    bool is_x_;
+    role role_;
 };
 
 // A plot that records its channels and points, for views tested without a
@@ -61,6 +64,7 @@ public:
         bool in_legend = true;
         ui::colour colour;
         std::vector<std::pair<double, double>> points;
+        ui::value_axis axis = ui::value_axis::left;
     };
 
     // The colours the plot hands out to new channels, in turn.
@@ -69,7 +73,7 @@ public:
     void set_title(const std::string& t) override { title = t; }
 
     int add_channel(const std::string& t, ui::channel_style style) override {
-        channels.push_back({t, style, true, palette[channels.size() % std::size(palette)], {}});
+        channels.push_back({t, style, true, palette[channels.size() % std::size(palette)], {}, ui::value_axis::left});
         return static_cast<int>(channels.size()) - 1;
     }
     void remove_all_channels() override { channels.clear(); }
@@ -88,8 +92,11 @@ public:
     ui::colour channel_colour(int c) const override { return channels.at(c).colour; }
     void set_channel_colour(int c, ui::colour col) override { channels.at(c).colour = col; }
 
+    void set_channel_value_axis(int c, ui::value_axis axis) override { channels.at(c).axis = axis; }
+
     ui::plot_axis& x_axis() override { return x; }
     ui::plot_axis& y_axis() override { return y; }
+    ui::plot_axis& right_y_axis() override { return right_y; }
 
     void set_toolbar_buttons(bool s, bool c) override {
         select_button = s;
@@ -113,8 +120,9 @@ public:
 
     std::string title;
     std::vector<channel> channels;
-    recording_axis x{*this, true};
-    recording_axis y{*this, false};
+    recording_axis x{*this, recording_axis::role::x};
+    recording_axis y{*this, recording_axis::role::left};
+    recording_axis right_y{*this, recording_axis::role::right};
     bool select_button = true;
     bool cursor_button = true;
     bool cursor_mode_on = false;
@@ -122,15 +130,19 @@ public:
     double cursors[2] = {0, 0};
 
 private:
-    bool point_range(bool on_x, double& lo, double& hi) const override {
+    bool point_range(recording_axis::role which, double& lo, double& hi) const override {
+        using role = recording_axis::role;
         lo = std::numeric_limits<double>::infinity();
         hi = -lo;
-        for (const auto& ch : channels)
+        for (const auto& ch : channels) {
+            if (which == role::left && ch.axis != ui::value_axis::left) continue;
+            if (which == role::right && ch.axis != ui::value_axis::right) continue;
             for (const auto& [px, py] : ch.points) {
-                const double v = on_x ? px : py;
+                const double v = which == role::x ? px : py;
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
+        }
         return lo <= hi;
     }
 };

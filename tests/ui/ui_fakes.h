@@ -180,7 +180,16 @@ protected:
 class recording_text_sink : public ui::text_sink {
 public:
     std::vector<std::string> texts;
-    void set_text(const std::string& text) override { texts.push_back(text); }
+    // The last text was shown as needing action.
+    bool needs_action = false;
+    void set_text(const std::string& text) override {
+        texts.push_back(text);
+        needs_action = false;
+    }
+    void set_text_needing_action(const std::string& text) override {
+        texts.push_back(text);
+        needs_action = true;
+    }
     std::string text() const { return texts.empty() ? std::string() : texts.back(); }
 };
 

@@ -228,6 +228,82 @@ TEST(TimeFrame, EveryCorrectionChangeLeavesEveryPointInsideTheAxes) {
     }
 }
 
+// A hundred records a quarter second apart at 715 nm: a from 0.30 to 0.39
+// and c one more, over and over.
+HYP_Data hundred_records(std::initializer_list<std::pair<int, double>> a_changes) {
+    HYP_Data d = testing::data_set_with({715.0});
+    for (int i = 0; i < 100; ++i) {
+        double a = 0.30 + 0.01 * (i % 10);
+        for (const auto& [at, value] : a_changes)
+            if (at == i) a = value;
+        d.append_record(testing::record(250.0 * i, {a}, {1.30 + 0.01 * (i % 10)}));
+    }
+    return d;
+}
+
+// One 999 among a hundred values squashed every other into a line at the
+// bottom: the value axis fits the rest, and the 999 is marked at the edge
+// it lies beyond, on a layer that says so and picks its record. A trace
+// that really goes somewhere keeps all of it in sight.
+TEST(TimeFrameLayers, AnIsolatedOutlierIsMarkedAtTheEdgeAndSquashesNothing) {
+    struct case_ {
+        const char* name;
+        HYP_Data data;
+        std::vector<std::pair<double, bool>> marked;  // record time and whether at the top
+        const char* title;
+    };
+    case_ cases[] = {
+        {"one 999", hundred_records({{40, 999.0}}), {{10000.0, true}}, "Off scale: 1 value"},
+        {"one -999", hundred_records({{40, -999.0}}), {{10000.0, false}},
+         "Off scale: 1 value"},
+        {"no outlier", hundred_records({}), {}, nullptr},
+        {"a trace that really goes there", hundred_records({{40, 9.0}, {41, 9.0}, {42, 9.0}}), {}, nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording_plot plot;
+        recording_selection selection;
+        TFr_Time frame(plot, selection);
+        frame.attach_data(&c.data);
+        const double top = plot.y.min + plot.y.span;
+        if (c.marked.empty()) {
+            EXPECT_EQ(plot.y.zooms, 1) << "fitted to every value";
+            if (plot.channels.size() > 2) {
+                EXPECT_TRUE(plot.channels[2].points.empty());
+                EXPECT_FALSE(plot.channels[2].in_legend);
+            }
+            continue;
+        }
+        // The rest, 0.30 to 1.39, fills the axis with its 5 % margin.
+        EXPECT_NEAR(plot.y.min, 0.30 - 0.05 * 1.09, 1e-9);
+        EXPECT_NEAR(top, 1.39 + 0.05 * 1.09, 1e-9);
+        ASSERT_EQ(plot.channels.size(), 3u);
+        const auto& layer = plot.channels[2];
+        EXPECT_EQ(layer.title, c.title);
+        EXPECT_TRUE(layer.in_legend);
+        ASSERT_EQ(layer.points.size(), c.marked.size());
+        for (std::size_t i = 0; i < c.marked.size(); ++i) {
+            EXPECT_EQ(layer.points[i].first, c.marked[i].first);
+            const double y = layer.points[i].second;
+            EXPECT_GT(y, plot.y.min) << "in sight";
+            EXPECT_LT(y, top) << "in sight";
+            if (c.marked[i].second) {
+                EXPECT_GT(y, 1.39) << "above the rest";
+            } else {
+                EXPECT_LT(y, 0.30) << "below the rest";
+            }
+        }
+        frame.iXYPlot1ClickDataPoint(2, 0);
+        EXPECT_EQ(selection.lines, (std::vector<recording_selection::picked_line>{{true, 40}}));
+
+        // The record mended (another file): the mark and its entry go.
+        HYP_Data mended = hundred_records({});
+        frame.attach_data(&mended);
+        EXPECT_TRUE(plot.channels[2].points.empty());
+        EXPECT_FALSE(plot.channels[2].in_legend);
+    }
+}
+
 TEST(TimeFrame, TheTitleNamesTheWavelengthsDrawn) {
     // The a and c channels of a continuous-spectrum meter lie a little apart.
     HYP_Data d = testing::data_set_with({440.2, 488.0});
@@ -661,6 +737,25 @@ TEST(TimeFrameLayers, ResidualTemperatureDifferenceIsShownWhenChosen) {
     }
     frame.iXYPlot1ClickDataPoint(2, 1);
     EXPECT_EQ(selection.lines, (std::vector<recording_selection::picked_line>{{true, 1}}));
+
+    // Degrees are read on an axis of their own: the right one, titled with
+    // its unit and fitted to -1 to 2 degrees, while the left one (1/m) fits
+    // a and c alone.
+    EXPECT_EQ(plot.channels[2].axis, ui::value_axis::right);
+    EXPECT_EQ(plot.channels[0].axis, ui::value_axis::left);
+    EXPECT_EQ(plot.channels[1].axis, ui::value_axis::left);
+    EXPECT_EQ(plot.right_y.title, "Residual \u0394T (\u00b0C)");
+    EXPECT_EQ(plot.y.title, "a, c (1/m)");
+    EXPECT_NEAR(plot.right_y.min, -1.0, 0.005);
+    EXPECT_NEAR(plot.right_y.span, 3.0, 0.01);
+    double lo = 1e9, hi = -1e9;
+    for (int channel : {0, 1})
+        for (const auto& [x, y] : plot.channels[static_cast<std::size_t>(channel)].points) {
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    EXPECT_DOUBLE_EQ(plot.y.min, lo);
+    EXPECT_DOUBLE_EQ(plot.y.span, hi - lo);
 }
 
 TEST(TimeFrameLayers, FilteredPeriodsAreMarkedOnC) {

@@ -68,6 +68,12 @@ TEST(SpectralFrame, ShowsTheBrowsedRecordAgainstWavelength) {
     EXPECT_EQ(frame.L_xofxxx.Caption, "Line number 2 of 3");
     EXPECT_EQ(plot.channels[0].points, (points{{412.0, 2.0}, {440.0, 2.25}, {488.0, 2.5}}));
     EXPECT_EQ(plot.channels[1].points, (points{{412.0, 12.0}, {440.0, 12.25}, {488.0, 12.5}}));
+
+    // A new data set without records (the next Start) counts no line of
+    // the one before.
+    HYP_Data next = numbered_records(0);
+    frame.attach_data(&next);
+    EXPECT_EQ(frame.L_xofxxx.Caption, "");
 }
 
 TEST(SpectralFrame, TheLastOf250RecordsWithOrWithoutFollowingTheNewest) {

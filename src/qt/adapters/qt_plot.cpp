@@ -48,8 +48,8 @@ void coordinate_bounds::include(const coordinate_bounds& other) {
 // ---------------------------------------------------------------------------
 // Axis
 
-qt_plot_axis::qt_plot_axis(qt_plot& plot, QCPAxis& axis, bool is_x)
-    : plot_(plot), axis_(axis), is_x_(is_x), lower_(axis.range().lower), upper_(axis.range().upper) {}
+qt_plot_axis::qt_plot_axis(qt_plot& plot, QCPAxis& axis, role which)
+    : plot_(plot), axis_(axis), role_(which), lower_(axis.range().lower), upper_(axis.range().upper) {}
 
 void qt_plot_axis::follow(double lower, double upper) {
     if (lower > upper) std::swap(lower, upper);
@@ -81,7 +81,7 @@ void qt_plot_axis::set_tracking(ui::axis_tracking tracking) {
 
 void qt_plot_axis::zoom_to_fit() {
     plot_.apply_tracking();
-    const coordinate_bounds points = plot_.bounds(is_x_);
+    const coordinate_bounds points = plot_.bounds(role_);
     if (points.empty()) return;
     double margin = (points.hi - points.lo) * fit_margin;
     if (margin == 0) margin = points.lo == 0 ? 1 : std::abs(points.lo) * fit_margin;
@@ -191,12 +191,19 @@ qt_plot::qt_plot(QWidget* parent) : QWidget(parent) {
         cursor_labels_[i] = label;
     }
 
-    x_axis_ = std::make_unique<qt_plot_axis>(*this, *custom_->xAxis, true);
-    y_axis_ = std::make_unique<qt_plot_axis>(*this, *custom_->yAxis, false);
+    x_axis_ = std::make_unique<qt_plot_axis>(*this, *custom_->xAxis, qt_plot_axis::role::x);
+    y_axis_ = std::make_unique<qt_plot_axis>(*this, *custom_->yAxis, qt_plot_axis::role::left);
+    right_y_axis_ = std::make_unique<qt_plot_axis>(*this, *custom_->yAxis2, qt_plot_axis::role::right);
+    custom_->yAxis2->setVisible(false);
+    custom_->yAxis2->setTickLabels(true);
+    // A drag or the wheel moves both value axes, so that the channels on
+    // either stay where they were against each other.
+    custom_->axisRect()->setRangeDragAxes({custom_->xAxis}, {custom_->yAxis, custom_->yAxis2});
+    custom_->axisRect()->setRangeZoomAxes({custom_->xAxis}, {custom_->yAxis, custom_->yAxis2});
 
     const auto by_user = [this] { range_changed_by_user(); };
-    connect(custom_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, by_user);
-    connect(custom_->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, by_user);
+    for (QCPAxis* axis : {custom_->xAxis, custom_->yAxis, custom_->yAxis2})
+        connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, by_user);
     connect(custom_, &QCustomPlot::beforeReplot, this, [this] { apply_tracking(); });
     connect(custom_, &QCustomPlot::plottableClick, this,
             [this](QCPAbstractPlottable* plottable, int index, QMouseEvent* event) {
@@ -225,6 +232,7 @@ qt_plot::~qt_plot() {
     // signals may reach it meanwhile.
     QObject::disconnect(custom_->xAxis, nullptr, this, nullptr);
     QObject::disconnect(custom_->yAxis, nullptr, this, nullptr);
+    QObject::disconnect(custom_->yAxis2, nullptr, this, nullptr);
     QObject::disconnect(custom_, nullptr, this, nullptr);
 }
 
@@ -297,6 +305,7 @@ void qt_plot::remove_all_channels() {
     }
     channels_.clear();
     rebuild_legend();
+    show_right_axis_when_used();
     changed();
 }
 
@@ -415,7 +424,28 @@ void qt_plot::set_channel_title(int channel, const std::string& title) {
 void qt_plot::set_channel_in_legend(int channel, bool shown) {
     at(channel).in_legend = shown;
     rebuild_legend();
+    show_right_axis_when_used();
     changed();
+}
+
+void qt_plot::set_channel_value_axis(int channel, ui::value_axis axis) {
+    auto& ch = at(channel);
+    ch.axis = axis;
+    ch.graph->setValueAxis(&value_axis_of(ch));
+    ch.curve->setValueAxis(&value_axis_of(ch));
+    show_right_axis_when_used();
+    points_changed();
+}
+
+QCPAxis& qt_plot::value_axis_of(const channel& ch) const {
+    return ch.axis == ui::value_axis::right ? *custom_->yAxis2 : *custom_->yAxis;
+}
+
+void qt_plot::show_right_axis_when_used() {
+    const bool used = std::any_of(channels_.begin(), channels_.end(), [](const channel& ch) {
+        return ch.in_legend && ch.axis == ui::value_axis::right;
+    });
+    custom_->yAxis2->setVisible(used);
 }
 
 ui::colour qt_plot::channel_colour(int channel) const { return channels_.at(static_cast<std::size_t>(channel)).colour; }
@@ -429,9 +459,16 @@ void qt_plot::set_channel_colour(int channel, ui::colour c) {
 
 // --- axes and tracking -----------------------------------------------------
 
-coordinate_bounds qt_plot::bounds(bool x) const {
+coordinate_bounds qt_plot::bounds(qt_plot_axis::role which) const {
+    using role = qt_plot_axis::role;
     coordinate_bounds all;
-    for (const auto& ch : channels_) all.include(x ? ch.x : ch.y);
+    for (const auto& ch : channels_) {
+        if (which == role::x) {
+            all.include(ch.x);
+        } else if ((which == role::right) == (ch.axis == ui::value_axis::right)) {
+            all.include(ch.y);
+        }
+    }
     return all;
 }
 
@@ -445,12 +482,9 @@ void qt_plot::points_changed() {
 void qt_plot::apply_tracking() {
     if (!tracking_pending_) return;
     tracking_pending_ = false;
-    x_axis_->track(bounds(true));
-    y_axis_->track(bounds(false));
-    if (!browsing()) {
-        x_axis_->show_followed();
-        y_axis_->show_followed();
-    }
+    for (qt_plot_axis* axis : {x_axis_.get(), y_axis_.get(), right_y_axis_.get()}) axis->track(bounds(axis->role_));
+    if (!browsing())
+        for (qt_plot_axis* axis : {x_axis_.get(), y_axis_.get(), right_y_axis_.get()}) axis->show_followed();
 }
 
 void qt_plot::show_range(QCPAxis& axis, double lower, double upper) {
@@ -530,8 +564,7 @@ void qt_plot::switch_cursor_mode(bool on) {
         place_cursor(0, snap(shown.lower + shown.size() / 3));
         place_cursor(1, snap(shown.lower + shown.size() * 2 / 3));
     } else if (!user_moved_view_) {
-        x_axis_->show_followed();
-        y_axis_->show_followed();
+        for (qt_plot_axis* axis : {x_axis_.get(), y_axis_.get(), right_y_axis_.get()}) axis->show_followed();
     }
     // In cursor mode a drag moves a cursor, not the view.
     custom_->setInteraction(QCP::iRangeDrag, !on);
@@ -577,7 +610,7 @@ void qt_plot::on_plottable_click(QCPAbstractPlottable* plottable, int index, QMo
         }
         // QCustomPlot also counts a click on the line between two points;
         // only a click on the point itself picks it.
-        const QPointF at_point(custom_->xAxis->coordToPixel(key), custom_->yAxis->coordToPixel(value));
+        const QPointF at_point(custom_->xAxis->coordToPixel(key), value_axis_of(ch).coordToPixel(value));
         const QPointF offset = at_point - event->position();
         if (std::hypot(offset.x(), offset.y()) > pick_distance) return;
         const int channel = static_cast<int>(c);

@@ -52,7 +52,11 @@ public:
     // when it is 0).
     static constexpr double fit_margin = 0.05;
 
-    qt_plot_axis(qt_plot& plot, QCPAxis& axis, bool is_x);
+    // What the axis measures: the x of every channel, or the y of the
+    // channels read against the left or the right value axis.
+    enum class role { x, left, right };
+
+    qt_plot_axis(qt_plot& plot, QCPAxis& axis, role which);
 
     void set_min(double min) override;
     void set_span(double span) override;
@@ -74,7 +78,7 @@ private:
 
     qt_plot& plot_;
     QCPAxis& axis_;
-    bool is_x_;
+    role role_;
     ui::axis_tracking tracking_ = ui::axis_tracking::min_max_scaling;
     double lower_;
     double upper_;
@@ -82,7 +86,9 @@ private:
 };
 
 // ui::plot on QCustomPlot: a toolbar ("Select", "Cursor", "Resume") over a
-// plot with a title, a legend, one x and one y axis.
+// plot with a title, a legend, one x axis and a value axis on the left (and,
+// while a channel in the legend uses it, one on the right: QCustomPlot's
+// yAxis2).
 //
 // Point indices are the order in which a channel's points were added. A
 // channel whose x never decreases is drawn as a QCPGraph (fast for long
@@ -126,8 +132,11 @@ public:
     ui::colour channel_colour(int channel) const override;
     void set_channel_colour(int channel, ui::colour c) override;
 
+    void set_channel_value_axis(int channel, ui::value_axis axis) override;
+
     ui::plot_axis& x_axis() override { return *x_axis_; }
     ui::plot_axis& y_axis() override { return *y_axis_; }
+    ui::plot_axis& right_y_axis() override { return *right_y_axis_; }
 
     void set_toolbar_buttons(bool select, bool cursor) override;
     bool cursor_mode() const override { return cursor_mode_; }
@@ -186,6 +195,7 @@ private:
         QCPGraph* graph = nullptr;  // holds the points while x never decreases
         QCPCurve* curve = nullptr;  // holds them, in order, once it did
         bool on_curve = false;
+        ui::value_axis axis = ui::value_axis::left;
         int count = 0;
         double last_x = -std::numeric_limits<double>::infinity();
         coordinate_bounds x, y;
@@ -201,7 +211,10 @@ private:
     void points_changed();
     void apply_tracking();
     void changed();
-    coordinate_bounds bounds(bool x) const;
+    coordinate_bounds bounds(qt_plot_axis::role which) const;
+    QCPAxis& value_axis_of(const channel& ch) const;
+    // The right value axis is drawn while a channel in the legend uses it.
+    void show_right_axis_when_used();
     void show_range(QCPAxis& axis, double lower, double upper);
     void range_changed_by_user();
 
@@ -235,6 +248,7 @@ private:
     std::function<void()> save_image_;
     std::unique_ptr<qt_plot_axis> x_axis_;
     std::unique_ptr<qt_plot_axis> y_axis_;
+    std::unique_ptr<qt_plot_axis> right_y_axis_;
 
     std::vector<channel> channels_;
     ui::failure_report* report_ = nullptr;

@@ -47,7 +47,7 @@ program::program(const program_options& options)
              form_.caption_sink(), form_.status_line_sink(), form_.clock_sink(), &progress_}),
       fac_cal_temp_(label_sink::on_label(*form_.RealTime->L_FacCalTemp)),
       size_of_file_(label_sink::on_label(*form_.RealTime->L_SizeOfFile)),
-      progress_label_(label_sink::on_label(*form_.RealTime->L_Progress)),
+      progress_label_(label_sink::on_status_label(*form_.RealTime->L_Progress, *form_.RealTime->L_ProgressSign)),
       disconnections_(label_sink::on_label(*form_.RealTime->L_Disconnections)),
       not_saving_(label_sink::on_label(*form_.RealTime->L_NotSaving)) {
     const handler_runner run = [this](const std::function<void()>& handler) { form_.run(handler); };
@@ -90,7 +90,7 @@ program::program(const program_options& options)
                                    [this](modal_form& form) { modal_.run_modal(form); },
                                    [this] {
                                        auto& tab = *form_.RealTime;
-                                       return std::make_unique<status_labels>(*tab.L_Progress, *tab.L_InternalTemp,
+                                       return std::make_unique<status_labels>(progress_label_, *tab.L_InternalTemp,
                                                                               *tab.L_ExternalTemp, *tab.L_Serial,
                                                                               *tab.L_TimeStamp);
                                    },

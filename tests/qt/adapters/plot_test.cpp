@@ -97,6 +97,49 @@ TEST_F(plot_test, set_points_fills_a_channel_in_one_step) {
     EXPECT_EQ(custom().graph(0)->dataCount(), 0);
 }
 
+// A quantity of another unit (degrees beside 1/m) is read on the right
+// value axis: each value axis fits and tracks its own channels only, a
+// click on a point of the right one picks it, and the right axis is drawn
+// only while a channel in the legend uses it.
+TEST_F(plot_test, a_channel_on_the_right_value_axis_is_fitted_and_picked_on_it) {
+    plot.add_channel("Absorption", channel_style::markers);
+    plot.add_channel("Residual", channel_style::markers);
+    EXPECT_FALSE(custom().yAxis2->visible()) << "no channel uses it yet";
+    plot.set_channel_value_axis(1, ui::value_axis::right);
+    plot.right_y_axis().set_title("Residual \u0394T (\u00b0C)");
+    EXPECT_TRUE(custom().yAxis2->visible());
+    // Far apart on screen where they end: a low, the degrees high.
+    plot.set_points(0, {0, 10, 20}, {0.3, 0.2, 0.1});
+    plot.set_points(1, {0, 10, 20}, {-2.0, 1.0, 4.0});
+    for (ui::plot_axis* axis : {&plot.x_axis(), &plot.y_axis(), &plot.right_y_axis()}) axis->zoom_to_fit();
+
+    const double m = qt_plot_axis::fit_margin;
+    EXPECT_RANGE(shown_y(), 0.1 - 0.2 * m, 0.3 + 0.2 * m, "the left axis: 1/m alone");
+    EXPECT_RANGE(shown(custom().yAxis2), -2.0 - 6.0 * m, 4.0 + 6.0 * m, "the right axis: degrees alone");
+    EXPECT_EQ(custom().yAxis2->label(), QString::fromUtf8("Residual \u0394T (\u00b0C)"));
+    EXPECT_EQ(plot.channel_plottable(1).valueAxis(), custom().yAxis2);
+
+    // The point at 4 degrees sits where the right axis puts it.
+    custom().replot();
+    const QPoint at(static_cast<int>(std::lround(custom().xAxis->coordToPixel(20))),
+                    static_cast<int>(std::lround(custom().yAxis2->coordToPixel(4.0))));
+    click_at(at);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 2}}));
+
+    // Growing points move only their own axis.
+    plot.add_point(1, 30, 9.0);
+    EXPECT_GE(shown(custom().yAxis2).upper, 9.0);
+    EXPECT_RANGE(shown_y(), 0.1 - 0.2 * m, 0.3 + 0.2 * m, "the left axis after a degree came");
+
+    plot.set_channel_in_legend(1, false);
+    EXPECT_FALSE(custom().yAxis2->visible()) << "out of the legend, off the plot";
+    plot.set_channel_in_legend(1, true);
+    EXPECT_TRUE(custom().yAxis2->visible());
+    plot.set_channel_value_axis(1, ui::value_axis::left);
+    EXPECT_FALSE(custom().yAxis2->visible());
+    EXPECT_EQ(plot.channel_plottable(1).valueAxis(), custom().yAxis);
+}
+
 TEST_F(plot_test, points_keep_the_order_they_were_added_in_when_x_goes_back) {
     struct case_ {
         const char* name;

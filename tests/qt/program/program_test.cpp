@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -638,28 +641,125 @@ TEST_F(Program, AcquiresFromTheSimulatedMeterUntilStopped) {
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
 
+// WCAG's contrast ratio of two colours (1 to 21).
+double contrast(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 // The meter's line hangs up: no box stops the loop; the panel says since
-// when the port is gone and counts the disconnection.
+// when the port is gone and counts the disconnection. The text stands out
+// (its own colours and a warning sign), in a dark palette as in a light
+// one, for as long as the port is away, and goes plain at Stop.
 TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
     sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20", "--close-after", "1"});
     start_on(sim);
     ASSERT_TRUE(app);
     auto& form = app->form();
+    QLabel& progress = *form.RealTime->L_Progress;
+    QLabel& sign = *form.RealTime->L_ProgressSign;
     EXPECT_TRUE(menu_item("M_Reconnect")->isChecked()) << "new settings";
+    EXPECT_FALSE(sign.isVisible());
+    const QColor plain_text = progress.palette().color(QPalette::WindowText);
 
     when_shown_within<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }, 20);
     QTest::mouseClick(form.RealTime->B_Start, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.RealTime->L_Progress->text().startsWith("Port gone since "); },
-                                30000))
-        << form.RealTime->L_Progress->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.text().startsWith("Port gone since "); }, 30000))
+        << progress.text().toStdString();
     EXPECT_TRUE(form.RealTime->L_Disconnections->text().startsWith("1 disconnection, "))
         << form.RealTime->L_Disconnections->text().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(form.Timer1->isActive()) << "still trying";
+
+    // Some ticks later it still says so: nothing the reader said of the
+    // last bytes covers it.
+    QTest::qWait(500);
+    EXPECT_TRUE(progress.text().startsWith("Port gone since ")) << progress.text().toStdString();
+    const auto expect_standing_out = [&](const char* palette) {
+        EXPECT_TRUE(sign.isVisible()) << palette;
+        EXPECT_FALSE(sign.pixmap().isNull()) << palette;
+        EXPECT_TRUE(progress.autoFillBackground()) << palette;
+        EXPECT_TRUE(progress.font().bold()) << palette;
+        const QColor background = progress.palette().color(QPalette::Window);
+        const QColor text = progress.palette().color(QPalette::WindowText);
+        EXPECT_GE(contrast(background, text), 7.0) << palette;
+        // What is drawn, not only what is set: a corner of the label, where
+        // no letter reaches, has the background's colour.
+        const QImage drawn = progress.grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(1, 1).rgb(), background.rgb()) << palette;
+        EXPECT_NE(background.rgb(), form.RealTime->GB_Information->palette().color(QPalette::Window).rgb())
+            << palette << ": not the panel's own colour";
+    };
+    expect_standing_out("light");
     testing::save_screenshot(form, "main_window_port_gone");
+
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(50, 50, 50));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    expect_standing_out("dark");
+    testing::save_screenshot(form, "main_window_port_gone_dark");
+    QApplication::setPalette(light);
+    QApplication::processEvents();
 
     QTest::mouseClick(form.RealTime->B_Stop, Qt::LeftButton);
     EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(progress.text().startsWith("Port gone")) << progress.text().toStdString();
+    EXPECT_FALSE(sign.isVisible()) << "nothing to act on after Stop";
+    EXPECT_FALSE(progress.autoFillBackground());
+    EXPECT_FALSE(progress.font().bold());
+    EXPECT_EQ(progress.palette().color(QPalette::WindowText), plain_text) << "the panel's own colours again";
+    EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
+}
+
+// A second run starts with empty meter labels: nothing of the first run's
+// meter (its serial, clock, temperatures) stays in sight until this run's
+// meter is heard, which here it never is.
+TEST_F(Program, StartClearsTheLabelsOfTheRunBefore) {
+    sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20", "--count", "5"});
+    start_on(sim);
+    ASSERT_TRUE(app);
+    auto& form = app->form();
+    auto& tab = *form.RealTime;
+    const std::vector<QLabel*> meter_labels = {tab.L_Serial, tab.L_TimeStamp, tab.L_InternalTemp, tab.L_ExternalTemp};
+
+    // The first run saves nothing.
+    bool asked = false;
+    when_shown_within<QFileDialog>(
+        [&asked](QFileDialog& dialog) {
+            asked = true;
+            dialog.reject();
+        },
+        20);
+    QTest::mouseClick(tab.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && app->main().data->records.size() >= 4; }, 30000))
+        << app->main().data->records.size() << " records";
+    QTest::qWait(300);  // the tick after the last records shows them
+    for (QLabel* label : meter_labels)
+        ASSERT_FALSE(label->text().isEmpty()) << label->objectName().toStdString() << " in the first run";
+    QTest::mouseClick(tab.B_Stop, Qt::LeftButton);
+    ASSERT_TRUE(tab.B_Start->isEnabled());
+
+    QTest::mouseClick(tab.B_Start, Qt::LeftButton);
+    QTest::qWait(500);  // ticks come and go; the line stays silent
+    for (QLabel* label : meter_labels)
+        EXPECT_EQ(label->text().toStdString(), "") << label->objectName().toStdString();
+    EXPECT_EQ(tab.L_Progress->text().toStdString(), "Waiting for data...");
+    EXPECT_EQ(form.findChild<QLabel*>("L_xofxxx")->text().toStdString(), "") << "no line of the run before";
+    testing::save_screenshot(form, "main_window_second_start");
+
+    QTest::mouseClick(tab.B_Stop, Qt::LeftButton);
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
 

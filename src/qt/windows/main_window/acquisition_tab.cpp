@@ -128,9 +128,16 @@ acquisition_tab::acquisition_tab(QWidget* parent) : QWidget(parent) {
     // Data that are not reaching the disk must catch the eye of whoever
     // passes by an unattended night's run.
     L_NotSaving->setStyleSheet("QLabel { color: red; }");
+    L_ProgressSign = named<QLabel>("L_ProgressSign");
+    L_ProgressSign->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    L_ProgressSign->hide();
     auto* information = new QVBoxLayout(GB_Information);
-    for (QLabel* label : {L_Clock, L_TimeStamp, L_Serial, L_FacCalTemp, L_Progress, L_InternalTemp, L_ExternalTemp,
-                          L_DevFileTempCal, L_SizeOfFile, L_Disconnections, L_NotSaving})
+    for (QLabel* label : {L_Clock, L_TimeStamp, L_Serial, L_FacCalTemp}) information->addWidget(label);
+    auto* progress_row = new QHBoxLayout;
+    progress_row->addWidget(L_ProgressSign);
+    progress_row->addWidget(L_Progress, 1);
+    information->addLayout(progress_row);
+    for (QLabel* label : {L_InternalTemp, L_ExternalTemp, L_DevFileTempCal, L_SizeOfFile, L_Disconnections, L_NotSaving})
         information->addWidget(label);
     information->addStretch();
 

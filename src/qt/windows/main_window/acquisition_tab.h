@@ -49,6 +49,7 @@ public:
     QLabel* L_Serial;
     QLabel* L_FacCalTemp;
     QLabel* L_Progress;
+    QLabel* L_ProgressSign;  // a warning sign beside L_Progress while it says something needs action
     QLabel* L_InternalTemp;
     QLabel* L_ExternalTemp;
     QLabel* L_DevFileTempCal;

@@ -43,6 +43,96 @@ TEST_F(time_view_test, draws_one_point_per_record_on_each_channel_and_names_the_
     screenshot(time_panel, "time_view");
 }
 
+// The residual temperature difference is in degrees, a and c in 1/m: the
+// difference is read on the right value axis, titled with its unit and
+// fitted to it, and the left axis still spans a and c alone.
+TEST_F(time_view_test, the_residual_temperature_difference_has_an_axis_of_its_own) {
+    // Near-infrared channels whose a is the water's temperature signature of
+    // a difference running from -1 to 2 degrees C, and c that plus 0.5 1/m.
+    const std::vector<double> near_infrared = {705.0, 715.0, 730.0, 745.0, 750.0};
+    HYP_Data d = brinmar::testing::data_set_with_lists(near_infrared, near_infrared);
+    d.assign_ts_coefficients();
+    d.set_scat_ref(715);
+    constexpr int count = 61;
+    for (int i = 0; i < count; ++i) {
+        const double difference = -1.0 + 3.0 * i / (count - 1);
+        std::vector<double> a, c;
+        for (std::size_t k = 0; k < d.a_wl.size(); ++k) {
+            a.push_back(0.2 + d.tsc_a[k].temp_coef_a * difference);
+            c.push_back(0.7 + d.tsc_c[k].temp_coef_c * difference);
+        }
+        d.append_record(hyp_data{1000.0 * i, a, c});
+    }
+    d.do_residual = true;
+    d.plot_residual = true;
+    open(std::move(d));
+
+    QCustomPlot& custom = time_panel.plot().custom_plot();
+    custom.replot();
+    ASSERT_EQ(time_panel.plot().channel_count(), 3);
+    EXPECT_EQ(time_panel.plot().channel_plottable(2).valueAxis(), custom.yAxis2);
+    EXPECT_EQ(time_panel.plot().channel_plottable(0).valueAxis(), custom.yAxis);
+    EXPECT_TRUE(custom.yAxis2->visible());
+    EXPECT_TRUE(custom.yAxis2->tickLabels());
+    EXPECT_EQ(custom.yAxis2->label(), QString::fromUtf8("Residual \u0394T (\u00b0C)"));
+    EXPECT_EQ(custom.yAxis->label(), "a, c (1/m)");
+    const QCPRange degrees = custom.yAxis2->range();
+    EXPECT_LT(degrees.lower, -0.9);
+    EXPECT_GT(degrees.upper, 1.9);
+    EXPECT_GT(degrees.lower, -1.5) << "fitted, not the left axis's range";
+    EXPECT_LT(degrees.upper, 2.5);
+    const QCPRange coefficients = custom.yAxis->range();
+    EXPECT_GT(coefficients.lower, -0.5) << "the -1 degree stretches no 1/m axis";
+    EXPECT_LT(coefficients.upper, 1.5);
+    screenshot(time_panel, "time_view_residual_axis");
+
+    // Switched off: the axis goes with its points.
+    main.data->plot_residual = false;
+    time_panel.refresh();
+    custom.replot();
+    EXPECT_FALSE(custom.yAxis2->visible());
+}
+
+// One 999 among forty records: the others fill the plot, and the 999 is
+// marked at the top edge, its legend entry saying so.
+TEST_F(time_view_test, one_outlier_squashes_nothing_and_is_marked_at_the_edge) {
+    // ramp_data_set's values, a 999 in record 17's a.
+    HYP_Data d = brinmar::testing::data_set_with_lists({412.0, 532.0, 676.0}, {412.5, 531.8, 676.3});
+    d.assign_ts_coefficients();
+    for (int i = 0; i < 40; ++i) {
+        hyp_data r{i * 1000.0, {}, {}};
+        for (int j = 0; j < 3; ++j) {
+            r.a.push_back(i == 17 ? 999.0 : 0.1 * (j + 1) + 0.01 * (i % 10));
+            r.c.push_back(0.1 * (j + 1) + 0.01 * (i % 10) + 0.5);
+        }
+        d.append_record(r);
+    }
+    open(std::move(d));
+
+    qt_plot& plot = time_panel.plot();
+    QCustomPlot& custom = plot.custom_plot();
+    custom.replot();
+    const QCPRange shown = custom.yAxis->range();
+    EXPECT_LT(shown.upper, 1.0) << "a 0.10 to 0.19 and c 0.60 to 0.69 fill the plot";
+    EXPECT_GT(shown.lower, 0.0);
+    ASSERT_EQ(plot.channel_count(), 3);
+    auto* marks = plot.channel_plottable(2).interface1D();
+    ASSERT_EQ(marks->dataCount(), 1);
+    EXPECT_EQ(marks->dataMainKey(0), 17000.0);
+    EXPECT_TRUE(shown.contains(marks->dataMainValue(0))) << "in sight";
+    EXPECT_GT(marks->dataMainValue(0), 0.69) << "above the rest";
+    EXPECT_EQ(plot.channel_plottable(2).name(), "Off scale: 1 value");
+    EXPECT_NE(custom.legend->itemWithPlottable(&plot.channel_plottable(2)), nullptr);
+    screenshot(time_panel, "time_view_outlier");
+
+    // A click on the mark lists its record.
+    click(plot, pixel_of(plot, 17000.0, marks->dataMainValue(0)));
+    ASSERT_EQ(data_panel.lines.size(), 1u);
+    EXPECT_TRUE(data_panel.lines[0].from_a);
+    EXPECT_EQ(list_cell(0, 0), "Line 17");
+    EXPECT_EQ(list_cell(0, 1), "17000");
+}
+
 TEST_F(time_view_test, clicking_a_point_lists_its_record_in_the_selected_data_window) {
     open(ramp_data_set(40));
     ASSERT_FALSE(windows->selected_data_window()->isVisible());
