@@ -149,6 +149,9 @@ public:
     void B_RemoveSelectedClick();
     // "Remove All".
     void B_RemoveAllClick();
+    // The three saves below write through save_file: never over the files
+    // the data set came from, and complete under the chosen name or not
+    // there at all (an earlier file of that name whole on a full disk).
     // "Save Selected Range": asks for a file (proposing data_file without
     // its last 4 characters followed by "_chunk.dat") and writes the
     // selected records with write_selected.
