@@ -156,7 +156,8 @@ TEST(ProcessBinary, DecodeWithTheMetersTemperaturesGivesProcessTheOnboardSource)
     EXPECT_FALSE(fs::exists(dir.path("p.dat")));
 
     const auto lag = run(dir, "process '" + dir.path("meter/cast.dat") + "' --ctd '" + examples +
-                                  "/ctd_example.txt' --ctd-lag auto --ctd-lag-source onboard -o '" +
+                                  "/ctd_example.txt' --ctd-lag auto --ctd-lag-source onboard "
+                                  "--ctd-lag-relation falls -o '" +
                                   dir.path("lag.dat") + "'");
     EXPECT_EQ(lag.status, 0) << lag.err;
     EXPECT_NE(lag.out.find("CTD lag"), std::string::npos) << lag.out;

@@ -357,12 +357,14 @@ TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
               "Line 5 has fewer values than there are wavelengths.");
     EXPECT_FALSE(std::filesystem::exists(path("short.nc")));
 
-    // A correction that fails half-way (no CTD row for a record) takes the
-    // unfinished file away.
+    // A correction that fails half-way (no temperature row for a record)
+    // takes the unfinished file away.
     HYP_Data c;
     import(c, "hyp");
     c.do_temp = true;
-    c.temp_source = 3;  // the onboard sensor, which an import has no rows of
+    c.temp_source = 3;  // the onboard sensor
+    ASSERT_TRUE(c.onboard_temperatures);
+    c.onboard_per_line.rows.resize(c.onboard_per_line.rows.size() / 2);  // rows for the first half only
     const std::string text = testing::failure_of([&] { write_netcdf(c, path("half.nc"), dated()); });
     EXPECT_FALSE(text.empty());
     EXPECT_FALSE(std::filesystem::exists(path("half.nc"))) << text;
