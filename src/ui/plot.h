@@ -29,6 +29,8 @@ inline constexpr colour grey{128, 128, 128};
 enum class axis_tracking {
     min_max_scaling,   // the range grows to include every point
     smooth_scrolling,  // the span is kept and the range scrolls to the newest point
+    held,              // points never move the range: only the view does, through
+                       // set_min, set_span, zoom_to_fit and follow_range
 };
 
 // The value axis a channel's y is read against.
@@ -55,6 +57,10 @@ public:
     // the channels drawn on this axis, widened by the axis's margin; with no
     // point at all the range is left as it is.
     virtual void zoom_to_fit() = 0;
+    // The range the axis follows becomes min to max, as if tracking had
+    // moved it there: shown at once, except while the user browses (zoomed,
+    // panned or in cursor mode), whose view stays until resume shows it.
+    virtual void follow_range(double min, double max) = 0;
     // Values grow downwards (a y axis) or to the left (an x axis).
     virtual void set_reversed(bool reversed) = 0;
     // The title written along the axis, with its unit ("Wavelength (nm)");

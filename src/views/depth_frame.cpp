@@ -6,6 +6,7 @@
 
 #include "data/data_set.h"
 #include "views/axis_titles.h"
+#include "views/value_range.h"
 
 namespace brinmar {
 namespace {
@@ -16,7 +17,10 @@ constexpr int attenuation = 1;
 }  // namespace
 
 TFr_Depth::TFr_Depth(ui::plot& plot, record_selection& selection, std::string name)
-    : wavelength_selector_frame(std::move(name), "a wavelength", "c wavelength"), plot_(plot), selection_(selection) {
+    : wavelength_selector_frame(std::move(name), "a wavelength", "c wavelength"),
+      plot_(plot),
+      selection_(selection),
+      off_scale_(plot, off_scale_marks::values_on::x) {
     plot_.set_title(plot_title);
     plot_.remove_all_channels();
     plot_.add_channel("Absorption", ui::channel_style::markers);
@@ -39,6 +43,7 @@ void TFr_Depth::attach_data(HYP_Data* d) {
     // the one attached before (acquisition attaches a new, empty one).
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
+    off_scale_.clear();
     plot_.set_title(plot_title);
     drawn_records_ = 0;
     if (data != nullptr && !data->a_wl.empty()) fit_selector_ranges();
@@ -54,7 +59,13 @@ void TFr_Depth::refresh() {
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
     drawn_records_ = 0;
-    if (!data->ctd_merged) return;
+    // Fitted by the frame while zooming: the axis's own tracking would
+    // stretch it to a 999.
+    plot_.x_axis().set_tracking(CB_Zoom.Checked ? ui::axis_tracking::held : ui::axis_tracking::min_max_scaling);
+    if (!data->ctd_merged) {
+        off_scale_.clear();
+        return;
+    }
 
     const std::deque<double> a = data->corrected_series(a_channel, true);
     const std::deque<double> c = data->corrected_series(c_channel, false);
@@ -63,17 +74,27 @@ void TFr_Depth::refresh() {
     pressures.reserve(count);
     for (std::size_t i = 0; i < count; ++i) pressures.push_back(data->ctd_per_line.rows[i].pres);
     const auto end = static_cast<std::ptrdiff_t>(count);
-    plot_.set_points(absorption, std::vector<double>(a.begin(), a.begin() + end), pressures);
-    plot_.set_points(attenuation, std::vector<double>(c.begin(), c.begin() + end), pressures);
+    const std::vector<double> a_values(a.begin(), a.begin() + end);
+    const std::vector<double> c_values(c.begin(), c.begin() + end);
+    plot_.set_points(absorption, a_values, pressures);
+    plot_.set_points(attenuation, c_values, pressures);
     drawn_records_ = count;
     plot_.set_title(std::string(plot_title) + ": " + channels_title(a_channel, c_channel));
+    const auto fit = CB_Zoom.Checked ? fit_values({&a_values, &c_values}) : std::nullopt;
+    off_scale_.draw(fit, {{a_values, pressures}, {c_values, pressures}});
     if (CB_Zoom.Checked) {
         plot_.y_axis().zoom_to_fit();
-        plot_.x_axis().zoom_to_fit();
+        fit_value_axis(plot_.x_axis(), fit);
     }
 }
 
 void TFr_Depth::iXYPlot1ClickDataPoint(int channel, int point) {
+    if (off_scale_.channel() == channel) {
+        const auto mark = off_scale_.picked(channel, point);
+        if (!mark) return;
+        channel = mark->trace == 0 ? absorption : attenuation;
+        point = static_cast<int>(mark->index);
+    }
     if (data == nullptr || point < 0 || static_cast<std::size_t>(point) >= drawn_records_) return;
     selection_.select_line(channel == absorption, point);
 }

@@ -5,6 +5,7 @@
 
 #include "ui/controls.h"
 #include "ui/plot.h"
+#include "views/off_scale_marks.h"
 #include "views/record_selection.h"
 #include "views/wavelength_selectors.h"
 
@@ -33,12 +34,18 @@ public:
     // (positions kept within the new range), draws and zooms the y axis to fit.
     void attach_data(HYP_Data* data) override;
     // Draws every record with a merged CTD row again, zooming both axes when
-    // "Zoom to fit" is checked. Nothing while no data set or no records are
-    // attached.
+    // "Zoom to fit" is checked: the value (x) axis as the time plot's, to
+    // the values without their isolated far outliers, each value left out
+    // marked at the edge it lies past at its pressure ("Off scale: 1 value";
+    // a click on a mark picks its record). Acquisition redraws every tick
+    // this way, so a live 999 squashes no profile. Unchecked, no value is
+    // marked and the axes keep their ranges but grow to take new points.
+    // Nothing while no data set or no records are attached.
     void refresh() override;
 
     // Point `point` of channel `channel` clicked: that record, from the
-    // absorption channel when channel is 0.
+    // absorption channel when channel is 0 (or when the mark clicked stands
+    // for an a value).
     void iXYPlot1ClickDataPoint(int channel, int point);
 
     check_box CB_Zoom{.Checked = true, .Visible = true};  // "Zoom to fit"
@@ -50,6 +57,7 @@ public:
 private:
     ui::plot& plot_;
     record_selection& selection_;
+    off_scale_marks off_scale_;
     std::size_t drawn_records_ = 0;  // records 0 .. drawn_records_ - 1 are on the plot
 };
 

@@ -31,7 +31,10 @@ double cursor_ms(double x) {
 }  // namespace
 
 TFr_Time::TFr_Time(ui::plot& plot, record_selection& selection, std::string name)
-    : wavelength_selector_frame(std::move(name), {}, {}), plot_(plot), selection_(selection) {
+    : wavelength_selector_frame(std::move(name), {}, {}),
+      off_scale_(plot, off_scale_marks::values_on::y),
+      plot_(plot),
+      selection_(selection) {
     plot_.set_title(plot_title);
     plot_.remove_all_channels();
     plot_.add_channel("Absorption", ui::channel_style::markers);
@@ -58,7 +61,8 @@ void TFr_Time::reset_axes() {
     x.set_span(initial_time_span_ms);
     x.set_tracking(ui::axis_tracking::smooth_scrolling);
     ui::plot_axis& y = plot_.y_axis();
-    y.set_tracking(ui::axis_tracking::min_max_scaling);
+    // Tracking would stretch the axis to a live 999; refresh fits it.
+    y.set_tracking(ui::axis_tracking::held);
     y.set_min(0.0);
     y.set_span(initial_value_span);
     plot_.right_y_axis().set_tracking(ui::axis_tracking::min_max_scaling);
@@ -70,13 +74,16 @@ void TFr_Time::attach_data(HYP_Data* d) {
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
     // Layers of the data set before belong to it alone.
-    for (layer* l : {&flagged_, &residual_, &filtered_, &off_scale_}) {
+    for (layer* l : {&flagged_, &residual_, &filtered_}) {
         l->picks.clear();
         if (l->channel) {
             plot_.clear_channel(*l->channel);
             plot_.set_channel_in_legend(*l->channel, false);
         }
     }
+    off_scale_.clear();
+    a_values_.clear();
+    c_values_.clear();
     flags_.clear();
     plot_.set_title(plot_title);
     reset_axes();
@@ -117,26 +124,28 @@ void TFr_Time::refresh() {
     // every record, and a layer switched off must be emptied: drawn anew.
     const bool layered = data->do_flags || data->flags_exclude || (data->plot_residual && data->do_residual) ||
                          data->do_switching || !flagged_.picks.empty() || !residual_.picks.empty() ||
-                         !filtered_.picks.empty() || !off_scale_.picks.empty();
+                         !filtered_.picks.empty() || !off_scale_.empty();
     const std::size_t from = layered ? 0 : drawn_still_valid(now, after_tick);
     drawn_.reset();
-    if (from == 0) {
-        plot_.clear_channel(absorption);
-        plot_.clear_channel(attenuation);
-    }
 
     const std::deque<double> a = data->corrected_series(a_channel, true, from);
     const std::deque<double> c = data->corrected_series(c_channel, false, from);
-    // Fitted without the traces' isolated far outliers, when there are any;
-    // a tick's points are left to the axes' tracking (see below).
-    const std::optional<value_range> fit = after_tick ? std::nullopt : range_without_far_outliers(a, c);
     if (from == 0) {
+        a_values_.clear();
+        c_values_.clear();
+    }
+    a_values_.insert(a_values_.end(), a.begin(), a.end());
+    c_values_.insert(c_values_.end(), c.begin(), c.end());
+    // A tick is fitted as a drawing anew is: a live outlier is marked
+    // instead of stretching the axis the way tracking would.
+    const std::optional<value_fit> fit = fit_values({&a_values_, &c_values_});
+    if (from == 0 || (fit && fit->off_scale)) {
         std::vector<double> times;
         times.reserve(records.size());
         for (const record_view record : records) times.push_back(record.time);
-        plot_.set_points(absorption, times, std::vector<double>(a.begin(), a.end()));
-        plot_.set_points(attenuation, times, std::vector<double>(c.begin(), c.end()));
-        draw_layers(times, a, c, fit);
+        plot_.set_points(absorption, times, a_values_);
+        plot_.set_points(attenuation, times, c_values_);
+        draw_layers(times, fit);
     } else {
         for (std::size_t i = 0; i < a.size(); ++i) {
             const double time = records[from + i].time;
@@ -149,21 +158,17 @@ void TFr_Time::refresh() {
     // The first record, or a start time in a file name chosen meanwhile
     // (continuous saving), may have come since the last drawing.
     label_time_axis();
+    if (after_tick) {
+        // The time axis scrolls by its tracking, and a user looking back
+        // at a stretch of the run keeps looking until Resume.
+        if (fit) plot_.y_axis().follow_range(fit->lower(), fit->upper());
+        return;
+    }
     // Anything but a tick may have moved every value (a water blank shifts
     // the traces far out of the old range): the axes follow the drawing.
-    // A tick's new points are followed by the axes' tracking instead, so
-    // that a live plot keeps scrolling.
-    if (fit) {
-        const double margin = margin_around(*fit);
-        plot_.y_axis().set_min(fit->lo - margin);
-        plot_.y_axis().set_span(fit->hi - fit->lo + 2 * margin);
-    } else if (!after_tick) {
-        plot_.y_axis().zoom_to_fit();
-    }
-    if (!after_tick) {
-        if (!residual_.picks.empty()) plot_.right_y_axis().zoom_to_fit();
-        plot_.x_axis().zoom_to_fit();
-    }
+    fit_value_axis(plot_.y_axis(), fit);
+    if (!residual_.picks.empty()) plot_.right_y_axis().zoom_to_fit();
+    plot_.x_axis().zoom_to_fit();
 }
 
 void TFr_Time::draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
@@ -178,32 +183,9 @@ void TFr_Time::draw_layer(layer& l, const char* title, ui::colour colour, const 
     plot_.set_channel_in_legend(*l.channel, !l.picks.empty());
 }
 
-std::optional<value_range> TFr_Time::range_without_far_outliers(const std::deque<double>& a,
-                                                                const std::deque<double>& c) {
-    const auto a_range = range_without_outliers(a);
-    const auto c_range = range_without_outliers(c);
-    if (!a_range && !c_range) return std::nullopt;
-    value_range kept = a_range.value_or(*c_range);
-    if (c_range) {
-        kept.lo = std::min(kept.lo, c_range->lo);
-        kept.hi = std::max(kept.hi, c_range->hi);
-    }
-    // Values left out but within the margin are in sight all the same.
-    const double margin = margin_around(kept);
-    const auto outside = [&](double v) { return std::isfinite(v) && (v < kept.lo - margin || v > kept.hi + margin); };
-    if (std::none_of(a.begin(), a.end(), outside) && std::none_of(c.begin(), c.end(), outside)) return std::nullopt;
-    return kept;
-}
-
-double TFr_Time::margin_around(const value_range& values) {
-    // As zoom_to_fit leaves it: a share of the span, or of a single value.
-    const double margin = (values.hi - values.lo) * fit_margin;
-    if (margin > 0) return margin;
-    return values.lo == 0 ? 1 : std::abs(values.lo) * fit_margin;
-}
-
-void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<double>& a,
-                           const std::deque<double>& c, const std::optional<value_range>& fit) {
+void TFr_Time::draw_layers(const std::vector<double>& times, const std::optional<value_fit>& fit) {
+    const std::vector<double>& a = a_values_;
+    const std::vector<double>& c = c_values_;
     std::vector<double> x, y;
     const auto add = [&x, &y, &times](layer& l, std::size_t record, double value, bool from_a) {
         if (!std::isfinite(value)) return;
@@ -243,27 +225,7 @@ void TFr_Time::draw_layers(const std::vector<double>& times, const std::deque<do
     }
     draw_layer(filtered_, filtered_title, ui::grey, x, y);
 
-    x.clear();
-    y.clear();
-    off_scale_.picks.clear();
-    if (fit) {
-        // Halfway into the margin: in sight, apart from the traces' points.
-        const double margin = margin_around(*fit);
-        const auto mark = [&](std::size_t record, double value, bool from_a) {
-            if (!std::isfinite(value) || (value >= fit->lo - margin && value <= fit->hi + margin)) return;
-            add(off_scale_, record, value < fit->lo ? fit->lo - margin / 2 : fit->hi + margin / 2, from_a);
-        };
-        for (std::size_t i = 0; i < count; ++i) {
-            mark(i, a[i], true);
-            mark(i, c[i], false);
-        }
-    }
-    draw_layer(off_scale_, off_scale_title, off_scale_colour, x, y);
-    if (off_scale_.channel) {
-        const std::size_t n = off_scale_.picks.size();
-        plot_.set_channel_title(*off_scale_.channel,
-                                std::string(off_scale_title) + ": " + std::to_string(n) + (n == 1 ? " value" : " values"));
-    }
+    off_scale_.draw(fit, {{a, times}, {c, times}});
 }
 
 void TFr_Time::show_clock_time(bool on) {
@@ -300,10 +262,16 @@ void TFr_Time::set_live(bool live) {
 void TFr_Time::iXYPlot1ClickDataPoint(int channel, int point) {
     if (data == nullptr || point < 0) return;
     bool from_a = channel == absorption;
-    for (const layer* l : {&flagged_, &residual_, &filtered_, &off_scale_}) {
+    for (const layer* l : {&flagged_, &residual_, &filtered_}) {
         if (!l->channel || *l->channel != channel) continue;
         if (static_cast<std::size_t>(point) >= l->picks.size()) return;
         std::tie(point, from_a) = l->picks[static_cast<std::size_t>(point)];
+    }
+    if (off_scale_.channel() == channel) {
+        const auto mark = off_scale_.picked(channel, point);
+        if (!mark) return;
+        from_a = mark->trace == 0;
+        point = static_cast<int>(mark->index);
     }
     if (static_cast<std::size_t>(point) >= data->records.size()) return;
     if (data->excluded_by_flags(flags_, static_cast<std::size_t>(point))) return;

@@ -11,6 +11,7 @@
 #include "data/data_set.h"
 #include "ui/controls.h"
 #include "ui/plot.h"
+#include "views/off_scale_marks.h"
 #include "views/record_selection.h"
 #include "views/value_range.h"
 #include "views/wavelength_selectors.h"
@@ -53,18 +54,20 @@ public:
     // selects the first channels; with records, draws them (see refresh).
     void attach_data(HYP_Data* data) override;
     // Draws every record again; scroll-bar positions are kept. The title
-    // names the channels drawn ("Time Plot: a 440.2 nm, c 440.8 nm"). Both
-    // axes are zoomed to fit, except after an acquisition tick, whose points
-    // the axes' tracking follows. One isolated far outlier (a 999) would
-    // squash every other value into a line: the value axis leaves out the
-    // far outliers of either trace (value_range.h) and marks each of their
-    // values halfway into the margin beyond the edge it lies past, on a
-    // layer of its own ("Off scale: 1 value", magenta; a click on a mark
-    // picks its record). Nothing while no data set or no records are attached. The
-    // refresh after an acquisition tick (new_data) that finds only new
-    // records behind those drawn, with the same channels and corrections,
-    // adds just their points: the picture is the same, and a tick costs what
-    // it brought.
+    // names the channels drawn ("Time Plot: a 440.2 nm, c 440.8 nm"). One
+    // isolated far outlier (a 999) would squash every other value into a
+    // line: the value axis is fitted to the values without the far outliers
+    // of either trace (fit_values, value_range.h), and each value it leaves
+    // out is marked halfway into the margin beyond the edge it lies past
+    // (off_scale_marks; a click on a mark picks its record). Both axes are
+    // zoomed to fit, except after an acquisition tick: then the value axis
+    // follows the same fit (follow_range, which leaves a user's zoom or pan
+    // alone until Resume) and the time axis scrolls by its tracking; the
+    // value axis never tracks points itself. Nothing while no data set or
+    // no records are attached. The refresh after an acquisition tick
+    // (new_data) that finds only new records behind those drawn, with the
+    // same channels and corrections, and nothing off scale, adds just their
+    // points: the picture is the same.
     void refresh() override;
     void new_data() override { tick_came_ = true; }
     // true: cursor mode off, no Select or Cursor button, no "Grab", back to
@@ -100,29 +103,21 @@ private:
     static constexpr const char* flagged_title = "Flagged (QARTOD)";
     static constexpr const char* residual_title = "Residual \u0394T (\u00b0C)";
     static constexpr const char* filtered_title = "Filtered periods";
-    static constexpr const char* off_scale_title = "Off scale";
-    static constexpr ui::colour off_scale_colour{200, 0, 200};
-    // The share of the values' span the value axis leaves on either side,
-    // as the plot's own zoom_to_fit does.
-    static constexpr double fit_margin = 0.05;
 
 private:
     struct layer {
         std::optional<int> channel;
         std::vector<std::pair<int, bool>> picks;  // per point: its record, and whether from a
     };
-    void draw_layers(const std::vector<double>& times, const std::deque<double>& a, const std::deque<double>& c,
-                     const std::optional<value_range>& fit);
-    // The values of a and c without the isolated far outliers of either
-    // trace (see value_range.h); nothing when every value left out would
-    // be in sight all the same, within the margin.
-    static std::optional<value_range> range_without_far_outliers(const std::deque<double>& a,
-                                                                 const std::deque<double>& c);
-    static double margin_around(const value_range& values);
+    void draw_layers(const std::vector<double>& times, const std::optional<value_fit>& fit);
     void draw_layer(layer& l, const char* title, ui::colour colour, const std::vector<double>& x,
                     const std::vector<double>& y, ui::value_axis axis = ui::value_axis::left);
-    layer flagged_, residual_, filtered_, off_scale_;
+    layer flagged_, residual_, filtered_;
+    off_scale_marks off_scale_;
     std::vector<std::uint8_t> flags_;  // of the last drawing
+    // The corrected a and c drawn, one per record: a tick's fit takes in
+    // every value, while the data set gives only the new ones.
+    std::vector<double> a_values_, c_values_;
 
     void reset_axes();
     void label_time_axis();

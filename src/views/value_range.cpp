@@ -5,8 +5,10 @@
 #include <vector>
 
 namespace brinmar {
+namespace {
 
-std::optional<value_range> range_without_outliers(const std::deque<double>& values, const outlier_rule& rule) {
+template <typename Values>
+std::optional<value_range> range_of(const Values& values, const outlier_rule& rule) {
     std::vector<double> finite;
     finite.reserve(values.size());
     for (const double v : values)
@@ -41,6 +43,44 @@ std::optional<value_range> range_without_outliers(const std::deque<double>& valu
     const std::size_t allowed = std::max<std::size_t>(1, n * rule.per_hundred / 100);
     if (beyond == 0 || beyond > allowed) return all;
     return kept;
+}
+
+}  // namespace
+
+std::optional<value_range> range_without_outliers(const std::deque<double>& values, const outlier_rule& rule) {
+    return range_of(values, rule);
+}
+
+std::optional<value_range> range_without_outliers(const std::vector<double>& values, const outlier_rule& rule) {
+    return range_of(values, rule);
+}
+
+std::optional<double> value_fit::mark(double value) const {
+    if (!std::isfinite(value) || (value >= lower() && value <= upper())) return std::nullopt;
+    return value < kept.lo ? kept.lo - margin / 2 : kept.hi + margin / 2;
+}
+
+std::optional<value_fit> fit_values(std::initializer_list<const std::vector<double>*> traces, const outlier_rule& rule) {
+    std::optional<value_range> kept;
+    for (const std::vector<double>* trace : traces) {
+        const auto range = range_without_outliers(*trace, rule);
+        if (!range) continue;
+        if (!kept) {
+            kept = range;
+        } else {
+            kept->lo = std::min(kept->lo, range->lo);
+            kept->hi = std::max(kept->hi, range->hi);
+        }
+    }
+    if (!kept) return std::nullopt;
+    value_fit fit;
+    fit.kept = *kept;
+    fit.margin = (kept->hi - kept->lo) * value_fit::margin_share;
+    if (!(fit.margin > 0)) fit.margin = kept->lo == 0 ? 1 : std::abs(kept->lo) * value_fit::margin_share;
+    for (const std::vector<double>* trace : traces)
+        fit.off_scale = fit.off_scale ||
+                        std::any_of(trace->begin(), trace->end(), [&fit](double v) { return fit.mark(v).has_value(); });
+    return fit;
 }
 
 }  // namespace brinmar

@@ -8,6 +8,7 @@
 
 #include "data/data_set.h"
 #include "views/axis_titles.h"
+#include "views/value_range.h"
 #include "instrument/number_text.h"
 #include "views/scroll_bar_position.h"
 
@@ -19,7 +20,8 @@ constexpr int attenuation = 1;
 
 }  // namespace
 
-TFr_Spectral::TFr_Spectral(ui::plot& plot, std::string name) : TFr_ParentFrame(std::move(name)), plot_(plot) {
+TFr_Spectral::TFr_Spectral(ui::plot& plot, std::string name)
+    : TFr_ParentFrame(std::move(name)), plot_(plot), off_scale_(plot, off_scale_marks::values_on::y) {
     plot_.set_title(plot_title);
     plot_.remove_all_channels();
     plot_.add_channel("Absorption", ui::channel_style::lines_with_markers);
@@ -44,12 +46,17 @@ void TFr_Spectral::attach_data(HYP_Data* d) {
     L_xofxxx.Caption.clear();
     L_Temp.Caption.clear();
     L_Saln.Caption.clear();
-    refresh();
-    plot_.y_axis().zoom_to_fit();
+    off_scale_.clear();
+    draw(true);
 }
 
-void TFr_Spectral::refresh() {
-    if (data == nullptr || data->records.empty()) return;
+void TFr_Spectral::refresh() { draw(false); }
+
+void TFr_Spectral::draw(bool fit_values_anyway) {
+    if (data == nullptr || data->records.empty()) {
+        if (fit_values_anyway) plot_.y_axis().zoom_to_fit();
+        return;
+    }
     const int count = static_cast<int>(data->records.size());
     int index = count - 1;
     if (!CB_RealTime.Checked) index = std::clamp(SB_Number.Position - 1, 0, count - 1);
@@ -57,17 +64,21 @@ void TFr_Spectral::refresh() {
 
     plot_.clear_channel(absorption);
     plot_.clear_channel(attenuation);
-    const hyp_data record = data->correct_one_line(index);
-    const std::size_t a_count = std::min(data->a_wl.size(), record.a.size());
-    const std::size_t c_count = std::min(data->c_wl.size(), record.c.size());
-    plot_.set_points(absorption, std::vector<double>(data->a_wl.begin(), data->a_wl.begin() + a_count),
-                     std::vector<double>(record.a.begin(), record.a.begin() + a_count));
-    plot_.set_points(attenuation, std::vector<double>(data->c_wl.begin(), data->c_wl.begin() + c_count),
-                     std::vector<double>(record.c.begin(), record.c.begin() + c_count));
-    if (CB_Zoom.Checked) {
-        plot_.y_axis().zoom_to_fit();
-        plot_.x_axis().zoom_to_fit();
-    }
+    // Fitted by the frame while zooming: the axis's own tracking would
+    // stretch it to a 999.
+    plot_.y_axis().set_tracking(CB_Zoom.Checked ? ui::axis_tracking::held : ui::axis_tracking::min_max_scaling);
+    hyp_data record = data->correct_one_line(index);
+    record.a.resize(std::min(data->a_wl.size(), record.a.size()));
+    record.c.resize(std::min(data->c_wl.size(), record.c.size()));
+    const std::vector<double> a_wl(data->a_wl.begin(), data->a_wl.begin() + static_cast<std::ptrdiff_t>(record.a.size()));
+    const std::vector<double> c_wl(data->c_wl.begin(), data->c_wl.begin() + static_cast<std::ptrdiff_t>(record.c.size()));
+    plot_.set_points(absorption, a_wl, record.a);
+    plot_.set_points(attenuation, c_wl, record.c);
+    const bool fit_value_axis_now = CB_Zoom.Checked || fit_values_anyway;
+    const auto fit = fit_value_axis_now ? fit_values({&record.a, &record.c}) : std::nullopt;
+    off_scale_.draw(fit, {{record.a, a_wl}, {record.c, c_wl}});
+    if (fit_value_axis_now) fit_value_axis(plot_.y_axis(), fit);
+    if (CB_Zoom.Checked) plot_.x_axis().zoom_to_fit();
 
     set_scroll_max(SB_Number, count);
     L_xofxxx.Caption = "Line number " + std::to_string(index + 1) + " of " + std::to_string(count);

@@ -4,6 +4,7 @@
 
 #include "ui/controls.h"
 #include "ui/plot.h"
+#include "views/off_scale_marks.h"
 #include "views/parent_frame.h"
 
 namespace brinmar {
@@ -25,10 +26,15 @@ public:
 
     // Back to the first record (but for the data set an acquisition just
     // stopped on, which keeps its last record), labels of temperature and
-    // salinity blanked, drawn, and the y axis zoomed to fit.
+    // salinity blanked, drawn, and the y axis fitted (as refresh fits it,
+    // whether "Zoom to fit" is checked or not).
     void attach_data(HYP_Data* data) override;
     // Draws the chosen record again (zooming both axes when "Zoom to fit" is
-    // checked), sets SB_Number's range to the records held and L_xofxxx to
+    // checked: the value axis as the time plot's, to the values without
+    // either spectrum's isolated far outliers, each value left out marked
+    // at its wavelength at the edge it lies past, "Off scale: 1 value";
+    // unchecked, nothing is marked and the axes grow to take new points),
+    // sets SB_Number's range to the records held and L_xofxxx to
     // "Line number <n> of <count>". Nothing while no data set or no records
     // are attached.
     void refresh() override;
@@ -55,7 +61,10 @@ public:
     static constexpr const char* plot_title = "Spectral View";
 
 private:
+    void draw(bool fit_values_anyway);
+
     ui::plot& plot_;
+    off_scale_marks off_scale_;
     bool just_stopped_ = false;  // live mode ended; the next attach_data keeps the record
 };
 

@@ -32,6 +32,13 @@ public:
     void set_reversed(bool r) override { reversed = r; }
     void set_title(const std::string& t) override { title = t; }
     void set_clock_ticks(const std::optional<ui::clock_ticks>& t) override { clock = t; }
+    // The view the user would see while browsing is not modelled: the range
+    // followed is the range shown.
+    void follow_range(double lo, double hi) override {
+        ++follows;
+        min = lo;
+        span = hi - lo;
+    }
     void zoom_to_fit() override {
         ++zooms;
         double lo = 0, hi = 0;
@@ -46,7 +53,8 @@ public:
     bool reversed = false;
     std::string title;
     std::optional<ui::clock_ticks> clock;
-    int zooms = 0;  // how often zoom_to_fit was called
+    int zooms = 0;    // how often zoom_to_fit was called
+    int follows = 0;  // how often follow_range was called
 
 private:
     const range_source& points_;

@@ -90,6 +90,13 @@ void qt_plot_axis::zoom_to_fit() {
     plot_.changed();
 }
 
+void qt_plot_axis::follow_range(double min, double max) {
+    plot_.apply_tracking();
+    follow(min, max);
+    if (!plot_.browsing()) show_followed();
+    plot_.changed();
+}
+
 void qt_plot_axis::set_reversed(bool reversed) {
     axis_.setRangeReversed(reversed);
     plot_.changed();
@@ -116,6 +123,8 @@ void qt_plot_axis::track(const coordinate_bounds& points) {
             if (points.hi > upper_ || points.hi < lower_) follow(points.hi - span, points.hi);
             break;
         }
+        case ui::axis_tracking::held:
+            break;
     }
 }
 

@@ -62,6 +62,7 @@ public:
     void set_span(double span) override;
     void set_tracking(ui::axis_tracking tracking) override;
     void zoom_to_fit() override;
+    void follow_range(double min, double max) override;
     void set_reversed(bool reversed) override;
     void set_title(const std::string& title) override;
     void set_clock_ticks(const std::optional<ui::clock_ticks>& ticks) override;
