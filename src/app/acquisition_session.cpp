@@ -535,7 +535,7 @@ void acquisition_session::tick(std::time_t now) {
                 }
             } else {
                 ui_.L_SizeOfFile.set_text("");
-                if (ui_.L_NotSaving) ui_.L_NotSaving->set_text(not_saving_continuously_text());
+                if (ui_.L_NotSaving) ui_.L_NotSaving->set_text_needing_action(not_saving_continuously_text());
             }
             main_.data->data_file = window_.save_dialog.file_name();
             if (!write_failure.empty()) saving_failed(now, write_failure);
@@ -753,7 +753,7 @@ void acquisition_session::saving_failed(std::time_t now, const std::string& reas
     const bool first = acq_.save_problem.empty();
     acq_.save_problem = reason;
     acq_.next_save_retry = now + save_retry_interval_s;
-    if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("Not saving: " + reason);
+    if (ui_.L_NotSaving) ui_.L_NotSaving->set_text_needing_action("Not saving: " + reason);
     if (!first) return;
     // The box is the tick's last step: the ticks that run while it is open
     // go on acquiring, and one of them may already have saved again.

@@ -49,8 +49,9 @@ struct acquisition_toolkit {
     std::string raw_spool_folder = {};
     // Labels of the acquisition tab for what unattended logging lived
     // through; null: the texts are dropped. L_Disconnections counts the
-    // ports that went away and the seconds without data; L_NotSaving (drawn
-    // in red) says why continuous saving stopped, empty while it works.
+    // ports that went away and the seconds without data; L_NotSaving says,
+    // marked as needing action, why continuous saving stopped or never
+    // began, and is empty while it works.
     ui::text_sink* L_Disconnections = nullptr;
     ui::text_sink* L_NotSaving = nullptr;
     // True: the port is read, and what it brings decoded and saved, on a

@@ -47,12 +47,12 @@ void TFr_Spectral::attach_data(HYP_Data* d) {
     L_Temp.Caption.clear();
     L_Saln.Caption.clear();
     off_scale_.clear();
-    draw(true);
+    draw_record(true);
 }
 
-void TFr_Spectral::refresh() { draw(false); }
+void TFr_Spectral::refresh() { draw_record(false); }
 
-void TFr_Spectral::draw(bool fit_values_anyway) {
+void TFr_Spectral::draw_record(bool fit_values_anyway) {
     if (data == nullptr || data->records.empty()) {
         if (fit_values_anyway) plot_.y_axis().zoom_to_fit();
         return;

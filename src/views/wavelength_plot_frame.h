@@ -61,7 +61,7 @@ public:
     static constexpr const char* plot_title = "Spectral View";
 
 private:
-    void draw(bool fit_values_anyway);
+    void draw_record(bool fit_values_anyway);
 
     ui::plot& plot_;
     off_scale_marks off_scale_;

@@ -1192,14 +1192,16 @@ TEST_F(AcquisitionSession, StopTakesInWhatArrivedSinceTheLastTick) {
     EXPECT_EQ(times_in(path), (std::vector<double>{1000, 2000, 3000, 4000, 5000, 6000}));
 }
 
-TEST_F(AcquisitionSession, StartsDialogSaysWhatItIsForAndCancellingItIsShownInRed) {
+TEST_F(AcquisitionSession, StartsDialogSaysWhatItIsForAndCancellingItIsShownAsNeedingAction) {
     start_and_run(std::nullopt);
     ASSERT_EQ(save_dialog.titles.size(), 1u);
     EXPECT_EQ(save_dialog.titles[0], "Save continuously to\u2026");
     EXPECT_EQ(L_NotSaving.text(), "Not saving continuously: no file was chosen.");
+    EXPECT_TRUE(L_NotSaving.needs_action);
     send(4000);
     tick_at(4);
     EXPECT_EQ(L_NotSaving.text(), "Not saving continuously: no file was chosen.") << "it lasts";
+    EXPECT_TRUE(L_NotSaving.needs_action);
     EXPECT_EQ(save_dialog.title(), "") << "the shared dialog's title is not left behind";
 }
 
@@ -1250,6 +1252,7 @@ TEST_F(AcquisitionSession, ContinuousSavingToAFullDiskIsReportedOnceAndEverythin
     EXPECT_EQ(boxes.showings[0].title, "Not saving");
     EXPECT_NE(boxes.showings[0].text.find(reason), std::string::npos) << boxes.showings[0].text;
     EXPECT_EQ(L_NotSaving.text(), "Not saving: " + reason);
+    EXPECT_TRUE(L_NotSaving.needs_action);
     EXPECT_EQ(main.acquisition.live_save_name, "/dev/full");
 
     for (std::uint32_t ms = 4000; ms <= 20000; ms += 1000) {
@@ -1280,6 +1283,7 @@ TEST_F(AcquisitionSession, ContinuousSaveFolderRemovedMidRunIsReportedAndSavingT
     tick_at(5);
     ASSERT_EQ(boxes.showings.size(), 1u);
     EXPECT_EQ(L_NotSaving.text(), "Not saving: " + path + " no longer exists.");
+    EXPECT_TRUE(L_NotSaving.needs_action);
     send(6000);
     tick_at(6);
     send(7000);
@@ -1290,6 +1294,7 @@ TEST_F(AcquisitionSession, ContinuousSaveFolderRemovedMidRunIsReportedAndSavingT
     send(8000);
     tick_at(15);
     EXPECT_EQ(L_NotSaving.text(), "");
+    EXPECT_FALSE(L_NotSaving.needs_action) << "nothing to act on once it saves again";
     send(9000);
     tick_at(16);
     session.B_StopClick();

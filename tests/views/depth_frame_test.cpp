@@ -57,6 +57,71 @@ TEST(DepthFrame, PlotsTwoMarkerSeriesWithPressureGrowingDownwards) {
     EXPECT_TRUE(frame.CB_Zoom.Checked);
 }
 
+// A hundred records down a cast, a from 0.30 to 0.39 and c one more, over
+// and over, one dbar apart; `a_changes` replaces a's value of some records.
+HYP_Data hundred_dbar_cast(std::initializer_list<std::pair<int, double>> a_changes) {
+    HYP_Data d = testing::data_set_with({715.0});
+    for (int i = 0; i < 100; ++i) {
+        double a = 0.30 + 0.01 * (i % 10);
+        for (const auto& [at, value] : a_changes)
+            if (at == i) a = value;
+        d.append_record(testing::record(1000.0 * i, {a}, {1.30 + 0.01 * (i % 10)}));
+        d.ctd_file.rows.push_back({1000.0 * i, 1.0 + i, 34.0, 10.0});
+    }
+    d.merge_ctd();
+    return d;
+}
+
+// A profile's value axis is fitted as the time plot's: one 999 is marked at
+// the edge at its pressure, on the layer that picks its record, and the
+// casts keep the plot (acquisition draws the profile anew each tick, so a
+// live 999 is marked alike). Without "Zoom to fit" nothing is fitted or
+// marked.
+TEST(DepthFrame, AnIsolatedOutlierIsMarkedAtTheEdgeAtItsPressure) {
+    // a 0.30 to 0.39 and c 1.30 to 1.39: a margin of 0.05 * 1.09 = 0.0545.
+    const double lower = 0.30 - 0.0545;
+    const double upper = 1.39 + 0.0545;
+    struct {
+        const char* name;
+        HYP_Data data;
+        bool zoom;
+        std::vector<std::pair<double, double>> marks;  // (value axis, pressure)
+    } cases[] = {
+        {"one 999", hundred_dbar_cast({{40, 999.0}}), true, {{upper - 0.0545 / 2, 41.0}}},
+        {"one -999", hundred_dbar_cast({{40, -999.0}}), true, {{lower + 0.0545 / 2, 41.0}}},
+        {"none", hundred_dbar_cast({}), true, {}},
+        {"one 999 without zooming", hundred_dbar_cast({{40, 999.0}}), false, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording_plot plot;
+        recording_selection selection;
+        TFr_Depth frame(plot, selection);
+        frame.CB_Zoom.Checked = c.zoom;
+        frame.attach_data(&c.data);
+        EXPECT_EQ(plot.x.tracking, c.zoom ? ui::axis_tracking::held : ui::axis_tracking::min_max_scaling);
+        if (c.marks.empty()) {
+            EXPECT_EQ(plot.channels.size(), 2u) << "no layer asked for";
+            continue;
+        }
+        EXPECT_NEAR(plot.x.min, lower, 1e-9);
+        EXPECT_NEAR(plot.x.min + plot.x.span, upper, 1e-9);
+        ASSERT_EQ(plot.channels.size(), 3u);
+        EXPECT_EQ(plot.channels[2].title, "Off scale: 1 value");
+        ASSERT_EQ(plot.channels[2].points.size(), 1u);
+        EXPECT_NEAR(plot.channels[2].points[0].first, c.marks[0].first, 1e-9);
+        EXPECT_EQ(plot.channels[2].points[0].second, c.marks[0].second);
+        plot.click(2, 0);
+        EXPECT_EQ(selection.lines, (std::vector<recording_selection::picked_line>{{true, 40}}));
+
+        // Another cast without it: the mark and its entry go.
+        HYP_Data mended = hundred_dbar_cast({});
+        frame.attach_data(&mended);
+        EXPECT_TRUE(plot.channels[2].points.empty());
+        EXPECT_FALSE(plot.channels[2].in_legend);
+    }
+}
+
 TEST(DepthFrame, BothCastsAreDrawnAgainstPressureAndPickedByPoint) {
     HYP_Data d = down_and_up_cast();
     recording_plot plot;

@@ -142,7 +142,7 @@ TEST(TimeFrame, AttachingRecordsStartsAtTheFirstChannelsAndFitsBothAxes) {
     EXPECT_DOUBLE_EQ(plot.y.min, 0.10);  // the values 0.10 to 1.12
     EXPECT_DOUBLE_EQ(plot.y.span, 1.02);
     EXPECT_EQ(plot.x.tracking, ui::axis_tracking::smooth_scrolling);
-    EXPECT_EQ(plot.y.tracking, ui::axis_tracking::min_max_scaling);
+    EXPECT_EQ(plot.y.tracking, ui::axis_tracking::held) << "fitted by the frame, never stretched by a point";
 
     // Redrawing keeps the positions and fits the axes to what it drew: the
     // channel at 500 nm holds a 0.20 to 0.22 and c 1.20 to 1.22. (Until the
@@ -158,13 +158,18 @@ TEST(TimeFrame, AttachingRecordsStartsAtTheFirstChannelsAndFitsBothAxes) {
     EXPECT_DOUBLE_EQ(plot.x.min, 0.0);
     EXPECT_DOUBLE_EQ(plot.x.span, 500.0);
 
-    // An acquisition tick's new points are left to the axes' tracking.
+    // An acquisition tick zooms nothing: the time axis scrolls by its
+    // tracking, the value axis follows the values (a 0.20 to 0.23, c 1.20 to
+    // 1.23, a margin of 0.0515), leaving a user's zoom alone.
     const int zooms = plot.y.zooms;
     d.append_record(testing::record(750.0, {0.13, 0.23, 0.33}, {1.13, 1.23, 1.33}));
     frame.new_data();
     frame.refresh();
     EXPECT_EQ(plot.y.zooms, zooms);
     EXPECT_EQ(plot.x.zooms, zooms);
+    EXPECT_EQ(plot.y.follows, 1);
+    EXPECT_NEAR(plot.y.min, 0.20 - 0.0515, 1e-9);
+    EXPECT_NEAR(plot.y.min + plot.y.span, 1.23 + 0.0515, 1e-9);
 }
 
 // Every correction the user switches on moves the values; the axes must
@@ -301,6 +306,82 @@ TEST(TimeFrameLayers, AnIsolatedOutlierIsMarkedAtTheEdgeAndSquashesNothing) {
         frame.attach_data(&mended);
         EXPECT_TRUE(plot.channels[2].points.empty());
         EXPECT_FALSE(plot.channels[2].in_legend);
+    }
+}
+
+// A live 999 once stretched the value axis by the axis's tracking until the
+// next drawing anew fitted it: every tick fits it by the same rule as a
+// drawing anew, so a live outlier is marked and the traces keep the plot.
+TEST(TimeFrameLayers, ALiveTickFitsTheValueAxisByTheSameRuleAsADrawingAnew) {
+    struct case_ {
+        const char* name;
+        std::vector<hyp_data> arriving;  // at 715 nm, after hundred_records' 0 to 24750 ms
+        double lower, upper;             // the value axis after them
+        std::vector<std::pair<double, bool>> marked;  // record time and whether at the top
+    };
+    // The hundred records' a 0.30 to 0.39 and c 1.30 to 1.39: a margin of
+    // 0.05 * 1.09 = 0.0545.
+    const double lower = 0.30 - 0.0545;
+    const double upper = 1.39 + 0.0545;
+    const case_ cases[] = {
+        {"an ordinary record", {testing::record(25000.0, {0.35}, {1.35})}, lower, upper, {}},
+        {"a 999 in a", {testing::record(25000.0, {999.0}, {1.35})}, lower, upper, {{25000.0, true}}},
+        {"a -999 in c", {testing::record(25000.0, {0.35}, {-999.0})}, lower, upper, {{25000.0, false}}},
+        {"a 999 in both, then an ordinary record",
+         {testing::record(25000.0, {999.0}, {999.0}), testing::record(25250.0, {0.35}, {1.35})}, lower, upper,
+         {{25000.0, true}, {25000.0, true}}},
+        // Five of a hundred and five: no isolated outlier but water that
+        // really changed (c 1.30 to 3.0, a margin of 0.05 * 2.7 = 0.135).
+        {"the traces rise for real",
+         {testing::record(25000.0, {2.0}, {3.0}), testing::record(25250.0, {2.0}, {3.0}),
+          testing::record(25500.0, {2.0}, {3.0}), testing::record(25750.0, {2.0}, {3.0}),
+          testing::record(26000.0, {2.0}, {3.0})},
+         0.30 - 0.135, 3.0 + 0.135, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HYP_Data d = hundred_records({});
+        recording_plot plot;
+        recording_selection selection;
+        TFr_Time frame(plot, selection);
+        frame.attach_data(&d);
+        frame.set_live(true);
+        for (const hyp_data& r : c.arriving) {
+            d.append_record(r);
+            frame.new_data();
+            frame.refresh();
+        }
+        EXPECT_EQ(plot.y.follows, static_cast<int>(c.arriving.size())) << "every tick";
+        EXPECT_NEAR(plot.y.min, c.lower, 1e-9);
+        EXPECT_NEAR(plot.y.min + plot.y.span, c.upper, 1e-9);
+        const std::size_t records = 100 + c.arriving.size();
+        ASSERT_EQ(plot.channels[0].points.size(), records) << "one point per record";
+        ASSERT_EQ(plot.channels[1].points.size(), records);
+        if (c.marked.empty()) {
+            EXPECT_TRUE(plot.channels.size() == 2 || plot.channels[2].points.empty());
+            continue;
+        }
+        ASSERT_EQ(plot.channels.size(), 3u);
+        const auto& layer = plot.channels[2];
+        EXPECT_TRUE(layer.in_legend);
+        EXPECT_EQ(layer.title, c.marked.size() == 1 ? "Off scale: 1 value" : "Off scale: 2 values");
+        ASSERT_EQ(layer.points.size(), c.marked.size());
+        for (std::size_t i = 0; i < c.marked.size(); ++i) {
+            EXPECT_EQ(layer.points[i].first, c.marked[i].first);
+            EXPECT_NEAR(layer.points[i].second, c.marked[i].second ? upper - 0.0545 / 2 : lower + 0.0545 / 2, 1e-9);
+        }
+        // The same records drawn anew (after Stop, a correction changed)
+        // give the same axis and the same marks.
+        const auto marks = layer.points;
+        frame.set_live(false);
+        frame.refresh();
+        EXPECT_NEAR(plot.y.min, c.lower, 1e-9);
+        EXPECT_NEAR(plot.y.min + plot.y.span, c.upper, 1e-9);
+        EXPECT_EQ(plot.channels[2].points, marks);
+        // A live mark picks its record like any other.
+        frame.iXYPlot1ClickDataPoint(2, 0);
+        ASSERT_EQ(selection.lines.size(), 1u);
+        EXPECT_EQ(selection.lines[0].line, 100);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace brinmar {
 
@@ -62,6 +63,58 @@ TEST(ValueRange, OnlyIsolatedFarOutliersAreLeftOut) {
         EXPECT_NEAR(found->lo, c.expected->lo, 1e-12) << c.name;
         EXPECT_NEAR(found->hi, c.expected->hi, 1e-12) << c.name;
     }
+}
+
+
+std::vector<double> as_vector(const std::deque<double>& values) { return {values.begin(), values.end()}; }
+
+// The axis a view fits to two traces: a from 0.30 to 0.39 and c from 1.30
+// to 1.39 (steady() plus 1), span 1.09, margin 0.05 * 1.09 = 0.0545 on
+// either side, so the axis runs from 0.2455 to 1.4445 and a mark beyond it
+// lies at 0.2728 or 1.4173 (halfway into the margin).
+TEST(ValueFit, TheTracesTogetherWithAMarginAndTheirOutliersMarkedAtTheEdge) {
+    std::deque<double> c_steady;
+    for (const double v : steady(100)) c_steady.push_back(v + 1.0);
+    struct {
+        const char* name;
+        std::vector<double> a, c;
+        double lower, upper;
+        bool off_scale;
+        std::vector<std::pair<double, std::optional<double>>> marks;  // value, where it is marked
+    } cases[] = {
+        {"nothing off scale", as_vector(steady(100)), as_vector(c_steady), 0.2455, 1.4445, false,
+         {{0.30, std::nullopt}, {1.39, std::nullopt}, {1.44, std::nullopt}}},
+        {"a 999 in a", as_vector(with(steady(100), {{40, 999.0}})), as_vector(c_steady), 0.2455, 1.4445, true,
+         {{999.0, 1.4173}, {-999.0, 0.2728}, {1.4446, 1.4173}, {1.4444, std::nullopt}}},
+        {"a -999 in c", as_vector(steady(100)), as_vector(with(c_steady, {{7, -999.0}})), 0.2455, 1.4445, true,
+         {{-999.0, 0.2728}}},
+        // c's outlier lies between the traces: in sight, nothing to mark.
+        {"c's outlier within a's values", as_vector(steady(100)), as_vector(with(c_steady, {{7, 0.35}})), 0.2455,
+         1.4445, false, {{0.35, std::nullopt}}},
+        // A value the rule leaves out but the margin holds is in sight.
+        {"left out yet within the margin", as_vector(with(steady(100), {{40, 1.44}})), as_vector(c_steady), 0.2455,
+         1.4445, false, {{1.44, std::nullopt}}},
+        {"one trace of no number", as_vector(steady(100)),
+         std::vector<double>(100, std::numeric_limits<double>::quiet_NaN()), 0.30 - 0.0045, 0.39 + 0.0045, false,
+         {{std::numeric_limits<double>::quiet_NaN(), std::nullopt}}},
+        // A single value: a twentieth of its size, or 1 for 0.
+        {"one value", {2.0}, {}, 1.9, 2.1, false, {{2.2, 2.05}}},
+        {"zero alone", {0.0, 0.0}, {0.0}, -1.0, 1.0, false, {{-3.0, -0.5}}},
+    };
+    for (const auto& c : cases) {
+        const auto fit = fit_values({&c.a, &c.c});
+        ASSERT_TRUE(fit.has_value()) << c.name;
+        EXPECT_NEAR(fit->lower(), c.lower, 1e-9) << c.name;
+        EXPECT_NEAR(fit->upper(), c.upper, 1e-9) << c.name;
+        EXPECT_EQ(fit->off_scale, c.off_scale) << c.name;
+        for (const auto& [value, marked] : c.marks) {
+            const auto at = fit->mark(value);
+            ASSERT_EQ(at.has_value(), marked.has_value()) << c.name << ", value " << value;
+            if (at) EXPECT_NEAR(*at, *marked, 1e-9) << c.name << ", value " << value;
+        }
+    }
+    const std::vector<double> none{std::numeric_limits<double>::infinity()}, empty;
+    EXPECT_FALSE(fit_values({&none, &empty}).has_value()) << "no finite value: nothing to fit";
 }
 
 }  // namespace

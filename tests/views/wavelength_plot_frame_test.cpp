@@ -54,6 +54,70 @@ TEST(SpectralFrame, PlotsTwoSpectraUnderTheirTitles) {
     EXPECT_EQ(frame.L_Saln.Caption, "");
 }
 
+// A spectrum of `channels` channels from 400 nm, 5 nm apart: a from 0.30 to
+// 0.39 over and over and c one more; `a_changes` replaces some a values.
+HYP_Data one_spectrum(int channels, std::initializer_list<std::pair<int, double>> a_changes) {
+    std::vector<double> wavelengths, a, c;
+    for (int j = 0; j < channels; ++j) {
+        wavelengths.push_back(400.0 + 5 * j);
+        a.push_back(0.30 + 0.01 * (j % 10));
+        c.push_back(1.30 + 0.01 * (j % 10));
+    }
+    for (const auto& [at, value] : a_changes) a[static_cast<std::size_t>(at)] = value;
+    HYP_Data d = testing::data_set_with(wavelengths);
+    d.append_record(testing::record(0.0, a, c));
+    return d;
+}
+
+// A spectrum's value axis is fitted as the time plot's: one channel's 999
+// (a bubble, a bad count) is marked at the edge at its wavelength, and the
+// two spectra keep the plot. Nine channels are too few to call any of them
+// an outlier.
+TEST(SpectralFrame, AnIsolatedOutlierIsMarkedAtTheEdgeAtItsWavelength) {
+    struct {
+        const char* name;
+        HYP_Data data;
+        bool zoom;
+        std::vector<double> marked_nm;
+        double lower, upper;
+    } cases[] = {
+        // a 0.30 to 0.39 and c 1.30 to 1.39: a margin of 0.05 * 1.09.
+        {"a 999 among eighty channels", one_spectrum(80, {{12, 999.0}}), true, {460.0}, 0.30 - 0.0545, 1.39 + 0.0545},
+        {"none among eighty", one_spectrum(80, {}), true, {}, 0.30, 1.39},
+        {"a 999 among nine channels", one_spectrum(9, {{2, 999.0}}), true, {}, 0.30, 999.0},
+        // Browsing without zooming: fitted once, when attached.
+        {"a 999 among eighty, not zooming", one_spectrum(80, {{12, 999.0}}), false, {460.0}, 0.30 - 0.0545,
+         1.39 + 0.0545},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording_plot plot;
+        TFr_Spectral frame(plot);
+        frame.CB_Zoom.Checked = c.zoom;
+        frame.attach_data(&c.data);
+        // recording_plot zooms without a margin.
+        EXPECT_NEAR(plot.y.min, c.lower, 1e-9);
+        EXPECT_NEAR(plot.y.min + plot.y.span, c.upper, 1e-9);
+        if (c.marked_nm.empty()) {
+            EXPECT_EQ(plot.channels.size(), 2u) << "no layer asked for";
+            continue;
+        }
+        ASSERT_EQ(plot.channels.size(), 3u);
+        EXPECT_EQ(plot.channels[2].title, "Off scale: 1 value");
+        EXPECT_TRUE(plot.channels[2].in_legend);
+        ASSERT_EQ(plot.channels[2].points.size(), 1u);
+        EXPECT_EQ(plot.channels[2].points[0].first, c.marked_nm[0]);
+        EXPECT_NEAR(plot.channels[2].points[0].second, 1.39 + 0.0545 / 2, 1e-9);
+
+        // The next record, live or browsed, has none: the mark goes.
+        c.data.append_record(testing::record(1000.0, std::vector<double>(80, 0.35), std::vector<double>(80, 1.35)));
+        frame.CB_RealTime.Checked = true;
+        frame.refresh();
+        EXPECT_TRUE(plot.channels[2].points.empty());
+        EXPECT_FALSE(plot.channels[2].in_legend);
+    }
+}
+
 TEST(SpectralFrame, ShowsTheBrowsedRecordAgainstWavelength) {
     HYP_Data d = numbered_records(3);
     recording_plot plot;

@@ -49,7 +49,7 @@ program::program(const program_options& options)
       size_of_file_(label_sink::on_label(*form_.RealTime->L_SizeOfFile)),
       progress_label_(label_sink::on_status_label(*form_.RealTime->L_Progress, *form_.RealTime->L_ProgressSign)),
       disconnections_(label_sink::on_label(*form_.RealTime->L_Disconnections)),
-      not_saving_(label_sink::on_label(*form_.RealTime->L_NotSaving)) {
+      not_saving_(label_sink::on_status_label(*form_.RealTime->L_NotSaving, *form_.RealTime->L_NotSavingSign)) {
     const handler_runner run = [this](const std::function<void()>& handler) { form_.run(handler); };
     // Commands and ticks hold the data lock; no box or dialog they open keeps
     // it while it waits for a person.

@@ -306,6 +306,34 @@ TEST_F(plot_test, browsing_holds_the_view_until_resume) {
     EXPECT_TRUE(cursor_updates.empty());
 }
 
+// A held value axis is the view's alone: no point moves it, not even on
+// Resume, and the range the view follows it to waits for the user who is
+// browsing, as tracking would.
+TEST_F(plot_test, a_held_axis_moves_only_where_the_view_follows_it) {
+    plot.add_channel("a", channel_style::markers);
+    plot.y_axis().set_tracking(ui::axis_tracking::held);
+    set_ranges(0, 100, 0, 1);
+    plot.add_point(0, 50, 999.0);
+    EXPECT_RANGE(shown_y(), 0, 1, "a 999 stretches nothing");
+    plot.resume();
+    EXPECT_RANGE(shown_y(), 0, 1, "nor on Resume");
+
+    plot.y_axis().follow_range(0.2, 0.8);
+    EXPECT_RANGE(shown_y(), 0.2, 0.8, "followed at once");
+
+    // The user drags the view up; the next follow waits for Resume.
+    drag(pixel_of(50, 0.5), pixel_of(50, 0.6));
+    ASSERT_TRUE(plot.browsing());
+    const range dragged = shown_y();
+    EXPECT_NEAR(dragged.lower, 0.1, 0.02) << "dragged down by 0.1";
+    plot.y_axis().follow_range(0.3, 0.9);
+    EXPECT_RANGE(shown_y(), dragged.lower, dragged.upper, "held while browsing");
+    plot.add_point(0, 60, -999.0);
+    plot.resume();
+    EXPECT_FALSE(plot.browsing());
+    EXPECT_RANGE(shown_y(), 0.3, 0.9, "the range followed, not the points");
+}
+
 TEST_F(plot_test, the_program_sets_the_range_also_while_the_user_browses) {
     plot.add_channel("a", channel_style::markers);
     set_ranges(0, 100, 0, 1);

@@ -212,9 +212,9 @@ TEST_F(Program, StartsWithItsTabsMenusAndButtons) {
                              "L_SizeOfFile", "L_Disconnections", "L_NotSaving", "E_File", "E_CTDFile", "PD_TempSource", "PD_SalnSource", "B_SavePost",
                              "B_LoadWater", "CB_Water", "BuiltinGraph1", "BuiltinGraph2"})
         EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
-    // Saving that stopped is told in red.
-    form.RealTime->L_NotSaving->ensurePolished();
-    EXPECT_EQ(form.RealTime->L_NotSaving->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // Nothing needs action before a run: no warning sign, no colour of its own.
+    EXPECT_TRUE(form.RealTime->L_NotSavingSign->isHidden());
+    EXPECT_TRUE(form.RealTime->L_NotSaving->styleSheet().isEmpty());
 }
 
 // The scroll area below `top` that `widget` lies in, where the user reaches
@@ -655,7 +655,8 @@ double contrast(const QColor& one, const QColor& other) {
 // The meter's line hangs up: no box stops the loop; the panel says since
 // when the port is gone and counts the disconnection. The text stands out
 // (its own colours and a warning sign), in a dark palette as in a light
-// one, for as long as the port is away, and goes plain at Stop.
+// one, for as long as the port is away, and goes plain at Stop; so does the
+// line saying no file takes the data.
 TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
     sim_process sim({"--dev", hyp_dev, "--pty", "--rate", "20", "--close-after", "1"});
     start_on(sim);
@@ -680,20 +681,33 @@ TEST_F(Program, APulledAdapterIsShownInThePanelWithoutABox) {
     // last bytes covers it.
     QTest::qWait(500);
     EXPECT_TRUE(progress.text().startsWith("Port gone since ")) << progress.text().toStdString();
-    const auto expect_standing_out = [&](const char* palette) {
-        EXPECT_TRUE(sign.isVisible()) << palette;
-        EXPECT_FALSE(sign.pixmap().isNull()) << palette;
-        EXPECT_TRUE(progress.autoFillBackground()) << palette;
-        EXPECT_TRUE(progress.font().bold()) << palette;
-        const QColor background = progress.palette().color(QPalette::Window);
-        const QColor text = progress.palette().color(QPalette::WindowText);
-        EXPECT_GE(contrast(background, text), 7.0) << palette;
+    // No file was chosen at Start: the data reach no disk, which stands out
+    // the same way.
+    QLabel& not_saving = *form.RealTime->L_NotSaving;
+    QLabel& not_saving_sign = *form.RealTime->L_NotSavingSign;
+    EXPECT_TRUE(not_saving.text().startsWith("Not saving continuously: no file was chosen."))
+        << not_saving.text().toStdString();
+    EXPECT_TRUE(not_saving.styleSheet().isEmpty()) << "no colour of its own beside the one way of standing out";
+    const auto expect_line_standing_out = [&](QLabel& line, QLabel& line_sign, const std::string& which) {
+        EXPECT_TRUE(line_sign.isVisible()) << which;
+        EXPECT_FALSE(line_sign.pixmap().isNull()) << which;
+        EXPECT_TRUE(line.autoFillBackground()) << which;
+        EXPECT_TRUE(line.font().bold()) << which;
+        const QColor background = line.palette().color(QPalette::Window);
+        const QColor text = line.palette().color(QPalette::WindowText);
+        EXPECT_GE(contrast(background, text), 7.0) << which;
         // What is drawn, not only what is set: a corner of the label, where
         // no letter reaches, has the background's colour.
-        const QImage drawn = progress.grab().toImage();
-        EXPECT_EQ(drawn.pixelColor(1, 1).rgb(), background.rgb()) << palette;
+        const QImage drawn = line.grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(1, 1).rgb(), background.rgb()) << which;
         EXPECT_NE(background.rgb(), form.RealTime->GB_Information->palette().color(QPalette::Window).rgb())
-            << palette << ": not the panel's own colour";
+            << which << ": not the panel's own colour";
+    };
+    const auto expect_standing_out = [&](const char* palette) {
+        expect_line_standing_out(progress, sign, std::string("port gone, ") + palette);
+        expect_line_standing_out(not_saving, not_saving_sign, std::string("not saving, ") + palette);
+        EXPECT_EQ(not_saving.palette().color(QPalette::Window), progress.palette().color(QPalette::Window))
+            << palette << ": one colour for whatever needs action";
     };
     expect_standing_out("light");
     testing::save_screenshot(form, "main_window_port_gone");

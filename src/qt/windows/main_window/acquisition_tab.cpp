@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/main_window.h"
 #include "qt/adapters/widget_names.h"
@@ -125,20 +126,27 @@ acquisition_tab::acquisition_tab(QWidget* parent) : QWidget(parent) {
     L_SizeOfFile = status_label("L_SizeOfFile");
     L_Disconnections = status_label("L_Disconnections");
     L_NotSaving = status_label("L_NotSaving");
-    // Data that are not reaching the disk must catch the eye of whoever
-    // passes by an unattended night's run.
-    L_NotSaving->setStyleSheet("QLabel { color: red; }");
-    L_ProgressSign = named<QLabel>("L_ProgressSign");
-    L_ProgressSign->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    L_ProgressSign->hide();
+    // The lines that may need action have a warning sign beside them, shown
+    // while they do (label_sink::on_status_label).
+    const auto sign_beside = [](const char* name, QLabel* line) {
+        auto* sign = named<QLabel>(name);
+        sign->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        sign->hide();
+        auto* row = new QHBoxLayout;
+        row->addWidget(sign);
+        row->addWidget(line, 1);
+        return std::pair{sign, row};
+    };
+    auto [progress_sign, progress_row] = sign_beside("L_ProgressSign", L_Progress);
+    auto [not_saving_sign, not_saving_row] = sign_beside("L_NotSavingSign", L_NotSaving);
+    L_ProgressSign = progress_sign;
+    L_NotSavingSign = not_saving_sign;
     auto* information = new QVBoxLayout(GB_Information);
     for (QLabel* label : {L_Clock, L_TimeStamp, L_Serial, L_FacCalTemp}) information->addWidget(label);
-    auto* progress_row = new QHBoxLayout;
-    progress_row->addWidget(L_ProgressSign);
-    progress_row->addWidget(L_Progress, 1);
     information->addLayout(progress_row);
-    for (QLabel* label : {L_InternalTemp, L_ExternalTemp, L_DevFileTempCal, L_SizeOfFile, L_Disconnections, L_NotSaving})
+    for (QLabel* label : {L_InternalTemp, L_ExternalTemp, L_DevFileTempCal, L_SizeOfFile, L_Disconnections})
         information->addWidget(label);
+    information->addLayout(not_saving_row);
     information->addStretch();
 
     B_SaveRaw = named<QPushButton>("B_SaveRaw", "Save Raw Data");

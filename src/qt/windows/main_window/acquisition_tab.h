@@ -55,7 +55,8 @@ public:
     QLabel* L_DevFileTempCal;
     QLabel* L_SizeOfFile;
     QLabel* L_Disconnections;  // ports that went away, seconds without data
-    QLabel* L_NotSaving;       // in red: why continuous saving stopped
+    QLabel* L_NotSaving;       // why continuous saving stopped, as needing action
+    QLabel* L_NotSavingSign;   // a warning sign beside L_NotSaving while it says anything
 
     // Present and hidden.
     QPushButton* B_SaveRaw;        // "Save Raw Data"

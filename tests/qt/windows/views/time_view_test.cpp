@@ -5,10 +5,12 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -131,6 +133,58 @@ TEST_F(time_view_test, one_outlier_squashes_nothing_and_is_marked_at_the_edge) {
     EXPECT_TRUE(data_panel.lines[0].from_a);
     EXPECT_EQ(list_cell(0, 0), "Line 17");
     EXPECT_EQ(list_cell(0, 1), "17000");
+}
+
+// Live, a 999 arrives among forty records: the tick marks it at the top
+// edge, as a drawing anew would, instead of stretching the value axis to
+// it; a user who zoomed in keeps the view until Resume, which shows the
+// traces, not the 999.
+TEST_F(time_view_test, a_live_outlier_is_marked_and_squashes_nothing) {
+    open(ramp_data_set(40));
+    for (TFr_ParentFrame* frame : main.frames) frame->set_live(true);
+    qt_plot& plot = time_panel.plot();
+    QCustomPlot& custom = plot.custom_plot();
+    // As each acquisition tick does.
+    const auto tick = [&](double time_ms, double a) {
+        main.data->append_record(hyp_data{time_ms, {a, 0.2, 0.3}, {0.6, 0.7, 0.8}});
+        for (TFr_ParentFrame* frame : main.frames) frame->new_data();
+        main.apply_correction_controls();
+        QCoreApplication::processEvents();
+        custom.replot();
+    };
+    tick(40000.0, 0.1);
+    const QCPRange before = custom.yAxis->range();
+    EXPECT_LT(before.upper, 1.0) << "a 0.10 to 0.19 and c 0.60 to 0.69";
+
+    tick(41000.0, 999.0);
+    const QCPRange shown = custom.yAxis->range();
+    EXPECT_NEAR(shown.lower, before.lower, 1e-9) << "the traces keep the plot";
+    EXPECT_NEAR(shown.upper, before.upper, 1e-9);
+    ASSERT_EQ(plot.channel_count(), 3);
+    EXPECT_EQ(plot.channel_plottable(2).name(), "Off scale: 1 value");
+    auto* marks = plot.channel_plottable(2).interface1D();
+    ASSERT_EQ(marks->dataCount(), 1);
+    EXPECT_EQ(marks->dataMainKey(0), 41000.0);
+    EXPECT_TRUE(shown.contains(marks->dataMainValue(0))) << "in sight";
+    EXPECT_GT(marks->dataMainValue(0), 0.69) << "above the rest";
+    EXPECT_EQ(plot.channel_plottable(0).interface1D()->dataCount(), 42) << "the 999 is still a's point";
+    screenshot(time_panel, "time_view_live_outlier");
+
+    // The user turns the wheel to look closer; ticks leave the view alone.
+    QWheelEvent wheel(QPointF(custom.width() / 2.0, custom.height() / 2.0),
+                      custom.mapToGlobal(QPointF(custom.width() / 2.0, custom.height() / 2.0)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&custom, &wheel);
+    ASSERT_TRUE(plot.browsing());
+    const QCPRange zoomed = custom.yAxis->range();
+    tick(42000.0, 0.15);
+    EXPECT_NEAR(custom.yAxis->range().lower, zoomed.lower, 1e-9) << "held while the user looks";
+    EXPECT_NEAR(custom.yAxis->range().upper, zoomed.upper, 1e-9);
+
+    QTest::mouseClick(&plot.resume_button(), Qt::LeftButton);
+    custom.replot();
+    EXPECT_NEAR(custom.yAxis->range().lower, before.lower, 1e-9) << "Resume shows the traces, not the 999";
+    EXPECT_NEAR(custom.yAxis->range().upper, before.upper, 1e-9);
 }
 
 TEST_F(time_view_test, clicking_a_point_lists_its_record_in_the_selected_data_window) {
