@@ -71,7 +71,7 @@ std::vector<double> as_vector(const std::deque<double>& values) { return {values
 // The axis a view fits to two traces: a from 0.30 to 0.39 and c from 1.30
 // to 1.39 (steady() plus 1), span 1.09, margin 0.05 * 1.09 = 0.0545 on
 // either side, so the axis runs from 0.2455 to 1.4445 and a mark beyond it
-// lies at 0.2728 or 1.4173 (halfway into the margin).
+// lies at 0.27275 or 1.41725 (halfway into the margin).
 TEST(ValueFit, TheTracesTogetherWithAMarginAndTheirOutliersMarkedAtTheEdge) {
     std::deque<double> c_steady;
     for (const double v : steady(100)) c_steady.push_back(v + 1.0);
@@ -85,9 +85,9 @@ TEST(ValueFit, TheTracesTogetherWithAMarginAndTheirOutliersMarkedAtTheEdge) {
         {"nothing off scale", as_vector(steady(100)), as_vector(c_steady), 0.2455, 1.4445, false,
          {{0.30, std::nullopt}, {1.39, std::nullopt}, {1.44, std::nullopt}}},
         {"a 999 in a", as_vector(with(steady(100), {{40, 999.0}})), as_vector(c_steady), 0.2455, 1.4445, true,
-         {{999.0, 1.4173}, {-999.0, 0.2728}, {1.4446, 1.4173}, {1.4444, std::nullopt}}},
+         {{999.0, 1.41725}, {-999.0, 0.27275}, {1.4446, 1.41725}, {1.4444, std::nullopt}}},
         {"a -999 in c", as_vector(steady(100)), as_vector(with(c_steady, {{7, -999.0}})), 0.2455, 1.4445, true,
-         {{-999.0, 0.2728}}},
+         {{-999.0, 0.27275}}},
         // c's outlier lies between the traces: in sight, nothing to mark.
         {"c's outlier within a's values", as_vector(steady(100)), as_vector(with(c_steady, {{7, 0.35}})), 0.2455,
          1.4445, false, {{0.35, std::nullopt}}},
@@ -110,7 +110,9 @@ TEST(ValueFit, TheTracesTogetherWithAMarginAndTheirOutliersMarkedAtTheEdge) {
         for (const auto& [value, marked] : c.marks) {
             const auto at = fit->mark(value);
             ASSERT_EQ(at.has_value(), marked.has_value()) << c.name << ", value " << value;
-            if (at) EXPECT_NEAR(*at, *marked, 1e-9) << c.name << ", value " << value;
+            if (at) {
+                EXPECT_NEAR(*at, *marked, 1e-9) << c.name << ", value " << value;
+            }
         }
     }
     const std::vector<double> none{std::numeric_limits<double>::infinity()}, empty;
