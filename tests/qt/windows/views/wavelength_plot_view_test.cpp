@@ -1,5 +1,7 @@
 #include "qt/windows/views/wavelength_plot_view.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <vector>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
@@ -45,6 +47,39 @@ TEST_F(wavelength_plot_view_test, offers_its_controls_under_their_names_and_capt
 
     QTest::mouseClick(spectral_panel.widgets.CB_Zoom, Qt::LeftButton);
     EXPECT_FALSE(spectral_panel.CB_Zoom.Checked) << "the user's choice reaches the model";
+}
+
+// A continuous-spectrum record of eighty channels whose a at 460 nm reads
+// 999 (a bubble): the spectra keep the plot and the 999 is marked at the
+// top edge at its wavelength, live as when browsed.
+TEST_F(wavelength_plot_view_test, one_channel_s_999_squashes_no_spectrum) {
+    std::vector<double> wavelengths, a, c;
+    for (int j = 0; j < 80; ++j) {
+        wavelengths.push_back(400.0 + 5 * j);
+        a.push_back(j == 12 ? 999.0 : 0.5 - 0.004 * j);
+        c.push_back(0.9 - 0.005 * j);
+    }
+    HYP_Data d = brinmar::testing::data_set_with_lists(wavelengths, wavelengths);
+    d.assign_ts_coefficients();
+    d.append_record(hyp_data{0.0, a, c});
+    open(std::move(d));
+    for (TFr_ParentFrame* frame : main.frames) frame->set_live(true);
+    main.apply_correction_controls();
+
+    qt_plot& plot = spectral_panel.plot();
+    QCustomPlot& custom = plot.custom_plot();
+    custom.replot();
+    const QCPRange shown = custom.yAxis->range();
+    EXPECT_LT(shown.upper, 1.0) << "a 0.18 to 0.5 and c 0.505 to 0.9 fill the plot";
+    EXPECT_GT(shown.lower, 0.1);
+    ASSERT_EQ(plot.channel_count(), 3);
+    EXPECT_EQ(plot.channel_plottable(2).name(), "Off scale: 1 value");
+    auto* marks = plot.channel_plottable(2).interface1D();
+    ASSERT_EQ(marks->dataCount(), 1);
+    EXPECT_EQ(marks->dataMainKey(0), 460.0);
+    EXPECT_TRUE(shown.contains(marks->dataMainValue(0))) << "in sight";
+    EXPECT_GT(marks->dataMainValue(0), 0.9) << "above the rest";
+    screenshot(spectral_panel, "wavelength_plot_view_outlier");
 }
 
 TEST_F(wavelength_plot_view_test, shows_temperature_and_salinity_of_a_record_with_merged_ctd_data) {
