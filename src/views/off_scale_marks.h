@@ -18,8 +18,9 @@ namespace brinmar {
 // and left out of the legend. Every view with a fitted value axis marks
 // through this, so the marks look and pick alike everywhere.
 //
-// `plot` must outlive the marks; the views that add channels of their own
-// after the marks' keep them apart by channel number.
+// `plot` must outlive the marks. The channel is the plot's next one when
+// first needed: a view tells a click on it from a click on its own
+// channels by channel().
 class off_scale_marks {
 public:
     static constexpr const char* title = "Off scale";

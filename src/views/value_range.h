@@ -41,8 +41,8 @@ std::optional<value_range> range_without_outliers(const std::vector<double>& val
 struct value_fit {
     static constexpr double margin_share = 0.05;
 
-    value_range kept;    // the values in sight
-    double margin = 0;   // left on either side of them
+    value_range kept;        // the values in sight
+    double margin = 0;       // left on either side of them
     bool off_scale = false;  // some value lies beyond the axis and is marked
 
     double lower() const { return kept.lo - margin; }
