@@ -1521,7 +1521,7 @@ TEST_F(PostProcessing, SaveParticulateWritesWhatTheCommandLineWritesWithTheSameC
         ASSERT_TRUE(main.run_handler([this] { commands.B_SaveParticulateClick(); }));
 
         const auto command_file = (dir() / (std::string("command_") + c.span_option + ".dat")).string();
-        const process_run r = run_process(dir(), "particulate '" + input + "' -o '" + command_file +
+        const process_run r = run_process(dir(), "-f particulate '" + input + "' -o '" + command_file +
                                                      "' --min-step 0.1 --min-duration 1 --flush " + c.flush_s +
                                                      " --max-edge " + c.max_edge_s + " --particulate-span " +
                                                      c.span_option);
