@@ -151,6 +151,9 @@ void acquisition_session::B_StartClick() {
     acq_.acq_start_time = window_.clock.now();
     data->records.clear();
     data->record_checks.clear();
+    data->onboard_per_line.rows.clear();
+    data->onboard_temperature_gaps = 0;
+    data->onboard_temperatures = false;
     data->temp_bins = reader->dev.temp_bins;
     data->temp_source = 1;
     data->saln_source = 1;
@@ -320,6 +323,7 @@ void acquisition_session::take_uncorrected_records() {
     data.record_checks.clear();
     for (std::size_t i = 0; i < main_.reader->records.size(); ++i)
         data.record_checks.push_back(main_.reader->records.check(i));
+    data.take_meter_onboard_temperatures();
     // No second copy of a day of records: only the chlorophyll estimate
     // reads corrected copies, and the save that writes it makes its own.
     data.corrected_records.clear();
@@ -654,6 +658,9 @@ void acquisition_session::mirror_reader_records() {
     if (data.record_checks.size() > reader.records.size()) data.record_checks.clear();
     for (std::size_t i = data.record_checks.size(); i < reader.records.size(); ++i)
         data.record_checks.push_back(reader.records.check(i));
+    // The meter's own temperature of each record is its onboard one, live as
+    // in a capture read afterwards.
+    data.take_meter_onboard_temperatures();
     // Shared since Start: what the reader decoded is the data set's already.
     if (data.records.shares_records_with(reader.records)) return;
     // Between releases the reader's list only grows, and a release empties
@@ -929,14 +936,6 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     std::lock_guard hold(main_.acquisition_lock);
     auto& data = *main_.data;
     window_.save_dialog.set_file_name(device_save_name());
-    // The option belongs to this command alone: other saves of the data set
-    // write what they always wrote. Continuous saving started here keeps
-    // what it was started with.
-    data.write_meter_temperatures = main_.menus.item("M_MeterTemperatures").checked;
-    struct switch_off {
-        HYP_Data& data;
-        ~switch_off() { data.write_meter_temperatures = false; }
-    } after{data};
 
     if (main_.commands[action_id::A_Start].enabled) {
         if (const auto chosen = choose_file("save_data"))

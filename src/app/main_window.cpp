@@ -111,6 +111,10 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
     RealTime.E_Device.Text = settings->devfile;
     menus.item("M_AutoTemp").checked = settings->autotemp != 0;
     menus.item("M_Reconnect").checked = settings->reconnect != 0;
+    PostProcess.PD_LagRelation.ItemIndex = settings->ctd_lag_relation;
+    PostProcess.E_SwitchFlush.Text = shortest_text(settings->particulate_flush_s);
+    PostProcess.E_SwitchMaxEdge.Text = shortest_text(settings->particulate_max_edge_s);
+    PostProcess.PD_ParticulateSpan.ItemIndex = settings->particulate_span;
 
     spectral.set_name("BuiltinGraph1");
     register_frame(spectral);
@@ -120,6 +124,7 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
 
     menus.item("M_ClockTime").checked = ui_.store.read_int(clock_time_value).value_or(0) != 0;
     menus.item("M_MeterTemperatures").checked = ui_.store.read_int(meter_temperatures_value).value_or(0) != 0;
+    data->write_meter_temperatures = menus.item("M_MeterTemperatures").checked;
     water_panel_visible = ui_.store.read_int(water_panel_value).value_or(0) != 0;
     menus.item("M_WaterCorrections").checked = water_panel_visible;
     for (auto [list, value, remembered] :
@@ -265,8 +270,12 @@ private:
 }  // namespace
 
 std::unique_ptr<HYP_Data> TF_Main::new_data_set() const {
-    if (!ui_.progress) return std::make_unique<HYP_Data>();
-    return std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress, ui_.status_line));
+    auto made = ui_.progress
+                    ? std::make_unique<HYP_Data>(std::make_unique<progress_helper>(*ui_.progress, ui_.status_line))
+                    : std::make_unique<HYP_Data>();
+    // Every instrument-style text file saved from it follows the option.
+    made->write_meter_temperatures = menus.item("M_MeterTemperatures").checked;
+    return made;
 }
 
 void TF_Main::UD_PortClick(int position) {
@@ -329,6 +338,28 @@ void TF_Main::remember_scattering_methods() {
     }
 }
 
+void TF_Main::remember_processing_choices() {
+    if (!settings) return;
+    const auto& tab = PostProcess;
+    reg chosen = *settings;
+    if (tab.PD_LagRelation.ItemIndex == 0 || tab.PD_LagRelation.ItemIndex == 1)
+        chosen.ctd_lag_relation = tab.PD_LagRelation.ItemIndex;
+    if (tab.PD_ParticulateSpan.ItemIndex == 0 || tab.PD_ParticulateSpan.ItemIndex == 1)
+        chosen.particulate_span = tab.PD_ParticulateSpan.ItemIndex;
+    for (auto [box, field] : {std::pair{&tab.E_SwitchFlush, &chosen.particulate_flush_s},
+                              std::pair{&tab.E_SwitchMaxEdge, &chosen.particulate_max_edge_s}})
+        if (const auto seconds = box_number(*box); seconds && particulate_seconds_valid(*seconds)) *field = *seconds;
+    if (chosen.ctd_lag_relation == settings->ctd_lag_relation && chosen.particulate_span == settings->particulate_span &&
+        chosen.particulate_flush_s == settings->particulate_flush_s &&
+        chosen.particulate_max_edge_s == settings->particulate_max_edge_s)
+        return;
+    *settings = std::move(chosen);
+    try {
+        settings->save(ui_.store);
+    } catch (const failure&) {
+    }
+}
+
 void TF_Main::M_ClockTimeClick() {
     auto& item = menus.item("M_ClockTime");
     item.checked = !item.checked;
@@ -339,6 +370,7 @@ void TF_Main::M_ClockTimeClick() {
 void TF_Main::M_MeterTemperaturesClick() {
     auto& item = menus.item("M_MeterTemperatures");
     item.checked = !item.checked;
+    if (data) data->write_meter_temperatures = item.checked;
     if (!ui_.store.write_int(meter_temperatures_value, item.checked ? 1 : 0))
         throw failure("Unable to write to registry!");
 }
@@ -426,6 +458,7 @@ void TF_Main::show_hint(const std::string& hint) {
 void TF_Main::apply_correction_controls() {
     // A method chosen before any data is loaded is a choice all the same.
     remember_scattering_methods();
+    remember_processing_choices();
     if (!data || data->records.empty()) return;
 
     // A box read by its prefix would apply "2l" as 2; what it cannot say
@@ -500,6 +533,17 @@ void TF_Main::apply_correction_controls() {
         steps.min_step = value_of(tab.E_SwitchStep, switch_step_box_name, steps.min_step);
         steps.min_duration_ms =
             1000.0 * value_of(tab.E_SwitchDuration, switch_duration_box_name, steps.min_duration_ms / 1000.0);
+        // A time below 0 would leave out nothing or everything unseen: the
+        // box is refused as an unreadable one is.
+        for (auto [box, name, in_use] :
+             {std::tuple{&tab.E_SwitchFlush, switch_flush_box_name, settings->particulate_flush_s},
+              std::tuple{&tab.E_SwitchMaxEdge, switch_max_edge_box_name, settings->particulate_max_edge_s}}) {
+            const double seconds = value_of(*box, name, in_use);
+            if (box->Error.empty() && !particulate_seconds_valid(seconds))
+                refuse(*box, std::string(name) + ": " + box->Text + " is not a time of 0 s or more.  " +
+                                 shortest_text(in_use) + " stays in use.");
+        }
+        apply_particulate_choices(*settings, *data);
         data->ctd_lag_ms = value_of(tab.E_TimeLag, time_lag_box_name, data->ctd_lag_ms);
         // A lag typed after the merge pairs the rows anew.
         if (data->ctd_merged && data->ctd_lag_ms != data->ctd_merged_lag_ms) data->merge_ctd();

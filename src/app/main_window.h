@@ -51,6 +51,8 @@ inline constexpr const char* residual_ref_box_name = "Residual reference wavelen
 inline constexpr const char* switch_channel_box_name = "Filtered switching channel (nm)";
 inline constexpr const char* switch_step_box_name = "Smallest step in c (1/m)";
 inline constexpr const char* switch_duration_box_name = "Shortest filtered period (s)";
+inline constexpr const char* switch_flush_box_name = "Flush time (s)";
+inline constexpr const char* switch_max_edge_box_name = "Longest edge of a filtered period (s)";
 
 // What the main window reaches of the toolkit. Everything is owned by the
 // caller and outlives the window.
@@ -103,6 +105,9 @@ struct TFr_PostProcess {
     edit_box E_Bin{"6"};    // records, or seconds of record time with an s ("60s")
     list_box PD_BinStatistic{{"Mean", "Median"}, 0};
     edit_box E_TimeLag{"0"};  // ms added to each record's time when the CTD is merged
+    // How the series the Time Lag Utility correlates follows the CTD
+    // temperature; kept in the settings (ctd_lag_relation).
+    list_box PD_LagRelation{{"Rises", "Falls"}, 0};
     edit_box E_Acceptance{"0.56"};  // e_c of the Röttgers correction, 0 < e_c <= 1
     edit_box E_ResidualRef{"730"};  // nm, the residual fit's scattering reference
     check_box CB_PlotResidual;      // the time views draw the fitted difference
@@ -119,6 +124,12 @@ struct TFr_PostProcess {
     edit_box E_SwitchChannel{"660"};  // nm, the c channel whose step marks the periods
     edit_box E_SwitchStep{"0.05"};    // 1/m, the smallest step
     edit_box E_SwitchDuration{"120"};  // s, the shortest period
+    // Save Particulate's choices, kept in the settings (particulate_*): the
+    // flush time and the longest edge of a period (s), and the records
+    // outside the periods' span marked or left out.
+    edit_box E_SwitchFlush{"30"};
+    edit_box E_SwitchMaxEdge{"60"};
+    list_box PD_ParticulateSpan{{"Marked (span_flag 3)", "Left out"}, 0};
     edit_box E_Schedule{""};          // the valve schedule file read
 
     static constexpr const char* no_file = "(no file loaded)";
@@ -257,8 +268,12 @@ public:
     static constexpr const char* clock_time_value = "clocktime";
     // "Meter Temperatures in Saved Raw Data": toggles the check and keeps it
     // in the settings store (value meter_temperatures_value, 1 or 0, written
-    // only here; off when missing). While checked, "Save Raw Data From
-    // Device" writes the meter's temperatures after the a and c columns.
+    // only here; off when missing). While checked, every instrument-style
+    // text file saved (Save Raw Data From Device, continuous saving from the
+    // moment it starts, a recovered capture, the records saved elsewhere
+    // after continuous saving failed, the selected records) writes the
+    // meter's temperatures after the a and c columns: the data set in use
+    // and every one new_data_set makes follow the check.
     // Throws failure("Unable to write to registry!") when the store refuses;
     // the check has changed all the same.
     void M_MeterTemperaturesClick();
@@ -369,6 +384,10 @@ private:
     // Each tab's scattering method into the store when it differs from what
     // the store was last given.
     void remember_scattering_methods();
+    // The post-processing tab's lag relation and particulate choices, those
+    // its lists and boxes hold readable, into the settings, saved when they
+    // changed; a store that refuses them is worth no message.
+    void remember_processing_choices();
     int remembered_scattering_[2] = {-1, -1};  // acquisition, post-processing
     // Steps 2 to 11 of every Graphs command, for a window of `kind`.
     void open_plot_window(plot_kind kind);

@@ -92,6 +92,7 @@ void post_processing_commands::reset_tab_for_new_data() {
     // still unreadable is said again when the controls are applied.
     for (edit_box* box : {&tab.E_Temp, &tab.E_Saln, &tab.E_ScatWL, &tab.E_Bin, &tab.E_TimeLag, &tab.E_Acceptance,
                           &tab.E_ResidualRef, &tab.E_SwitchChannel, &tab.E_SwitchStep, &tab.E_SwitchDuration,
+                          &tab.E_SwitchFlush, &tab.E_SwitchMaxEdge,
                           &main_.RealTime.E_Temp, &main_.RealTime.E_Saln, &main_.RealTime.E_ScatWL,
                           &main_.RealTime.E_Acceptance})
         box->Error.clear();
@@ -489,8 +490,10 @@ void post_processing_commands::B_TimeLagClick() {
         onboard_varies = data.onboard_per_line.rows[i].temp != data.onboard_per_line.rows[0].temp;
     const bool onboard = data.kind == HYP_Data::hyp_kind && data.onboard_temperatures && onboard_varies;
     const int channel = data.scat_ref_c >= 0 ? data.scat_ref_c : 0;
+    lag_settings settings;
+    settings.invert = main_.PostProcess.PD_LagRelation.ItemIndex == 1;
     last_lag = data.estimate_ctd_lag(onboard ? HYP_Data::lag_source_onboard : HYP_Data::lag_source_c, channel,
-                                     lag_settings{});
+                                     settings);
     data.ctd_lag_estimated = *last_lag;
     data.ctd_lag_estimated_from =
         onboard ? std::string("the meter's temperature")

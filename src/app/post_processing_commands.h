@@ -108,7 +108,9 @@ public:
     // of the CTD to the meter by cross-correlating the CTD temperature with
     // the meter's external temperature (continuous-spectrum meter) or else
     // with the c channel nearest the scattering reference, over every record
-    // and lags up to 30 s; writes it into the "Time Lag" box and merges
+    // and lags up to 30 s, in the sense PD_LagRelation gives (Rises: the
+    // highest correlation; Falls: the lowest, as brinmar-process's
+    // --ctd-lag-relation falls); writes it into the "Time Lag" box and merges
     // anew. The estimate stays in last_lag for the time-shift window. Throws
     // "Load ac data and a CTD file first." without them, and what the
     // search throws, leaving last_lag empty.

@@ -1,9 +1,11 @@
 #include "app/settings.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cmath>
 #include <limits>
 #include <utility>
 
 #include "instrument/failure.h"
+#include "instrument/number_text.h"
 
 namespace brinmar {
 
@@ -34,7 +36,28 @@ bool read_port_number(ui::settings_store& store, const char* name, std::int16_t&
     return true;
 }
 
+// An integer that must be 0 or 1; anything else leaves `field` alone.
+void read_choice(ui::settings_store& store, const char* name, std::int32_t& field) {
+    std::int32_t value = 0;
+    if (read_number(store, name, value) && (value == 0 || value == 1)) field = value;
+}
+
+void read_seconds(ui::settings_store& store, const char* name, double& field) {
+    const auto text = store.read_string(name);
+    if (!text) return;
+    const auto value = whole_number(*text);
+    if (value && particulate_seconds_valid(*value)) field = *value;
+}
+
 }  // namespace
+
+bool particulate_seconds_valid(double seconds) { return std::isfinite(seconds) && seconds >= 0.0; }
+
+void apply_particulate_choices(const reg& settings, HYP_Data& data) {
+    data.switching.flush_ms = settings.particulate_flush_s * 1000.0;
+    data.switching_from_steps.max_edge_ms = settings.particulate_max_edge_s * 1000.0;
+    data.switching.span = settings.particulate_span == 1 ? particulate_span::inside : particulate_span::marked;
+}
 
 void reg::load(ui::settings_store& store) {
     reg loaded;
@@ -52,6 +75,10 @@ void reg::load(ui::settings_store& store) {
         (loaded.ctd_time_unit != 0 && loaded.ctd_time_unit != 1))
         loaded.ctd_time_unit = 0;
     loaded.netcdf_metadata = read_text(store, "netcdf_metadata");
+    read_choice(store, "ctd_lag_relation", loaded.ctd_lag_relation);
+    read_choice(store, "particulate_span", loaded.particulate_span);
+    read_seconds(store, "particulate_flush_s", loaded.particulate_flush_s);
+    read_seconds(store, "particulate_max_edge_s", loaded.particulate_max_edge_s);
     *this = std::move(loaded);
 }
 
@@ -73,6 +100,10 @@ void reg::save(ui::settings_store& store) const {
     check(store.write_int("reconnect", reconnect));
     check(store.write_int("ctd_time_unit", ctd_time_unit));
     check(store.write_string("netcdf_metadata", netcdf_metadata));
+    check(store.write_int("ctd_lag_relation", ctd_lag_relation));
+    check(store.write_int("particulate_span", particulate_span));
+    check(store.write_string("particulate_flush_s", shortest_text(particulate_flush_s)));
+    check(store.write_string("particulate_max_edge_s", shortest_text(particulate_max_edge_s)));
 }
 
 }  // namespace brinmar

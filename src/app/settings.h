@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "data/data_set.h"
+#include "data/filtered_switching.h"
 #include "ui/settings_store.h"
 
 namespace brinmar {
@@ -28,6 +30,15 @@ public:
     // The file of ACDD attributes (read_netcdf_metadata) that Save As NetCDF
     // gives every file; empty: none.
     std::string netcdf_metadata;
+    // How the series of "Launch Time Lag Utility" follows the CTD
+    // temperature: 0 rises, 1 falls (brinmar-process's --ctd-lag-relation).
+    std::int32_t ctd_lag_relation = 0;
+    // "Save Particulate"'s choices, as brinmar-process particulate's --flush,
+    // --max-edge and --particulate-span: seconds (particulate_seconds_valid),
+    // and the records outside the filtered periods' span 0 marked, 1 left out.
+    double particulate_flush_s = switching_settings{}.flush_ms / 1000.0;
+    double particulate_max_edge_s = switching_detection{}.max_edge_ms / 1000.0;
+    std::int32_t particulate_span = 0;
 
     // Replaces every field from `store`, in the order tscorfile, devfile,
     // repeatdir, portname (a missing value or one that is not a string gives
@@ -40,18 +51,31 @@ public:
     // it on. ctd_time_unit too: a value missing, not an integer or other
     // than 0 and 1 gives milliseconds, as CTD files were read before the
     // choice. netcdf_metadata, read on its own too, is empty when missing or
-    // not a string. Never throws and never writes: a missing store gives the
-    // defaults.
+    // not a string. ctd_lag_relation and particulate_span, each on its own,
+    // take their default when missing, not an integer or other than 0 and
+    // 1; particulate_flush_s and particulate_max_edge_s (stored as text) when
+    // missing or not a number that particulate_seconds_valid takes. Never
+    // throws and never writes: a missing store gives the defaults.
     void load(ui::settings_store& store);
 
     // Writes tscorfile, devfile, repeatdir, portname as strings, then
     // ctd_time, ctd_pres, ctd_temp, ctd_saln, commport, tab_index, autotemp,
     // reconnect, ctd_time_unit as integers, then netcdf_metadata as a string,
-    // creating the store when missing. Throws
+    // ctd_lag_relation and particulate_span as integers, and
+    // particulate_flush_s and particulate_max_edge_s as the shortest text
+    // that reads back as the same number, creating the store when missing. Throws
     // brinmar::failure("Unable to write to registry!") at the first value the
     // store refuses; later values are not written. The fields are unchanged
     // either way.
     void save(ui::settings_store& store) const;
 };
+
+// A time Save Particulate takes (its flush time, its longest edge): finite
+// and 0 s or more, the range brinmar-process particulate checks.
+bool particulate_seconds_valid(double seconds);
+
+// The particulate choices of `settings` applied to the switching settings
+// of `data`, as brinmar-process particulate applies its options.
+void apply_particulate_choices(const reg& settings, HYP_Data& data);
 
 }  // namespace brinmar

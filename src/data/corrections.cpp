@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ const CTD_Data::ctd_struct& row_of(const CTD_Data& table, std::size_t line, cons
 
 std::string HYP_Data::onboard_refusal_text() const {
     if (kind == flt_kind) return onboard_no_external_sensor_text;
+    if (onboard_temperature_gaps > 0 && onboard_from_meter) {
+        const bool one = onboard_temperature_gaps == 1;
+        return std::to_string(onboard_temperature_gaps) + (one ? " record holds" : " records hold") +
+               " no external temperature: the meter's reading could not be decoded, so the onboard source has none "
+               "to take for " + (one ? "it" : "them") + ".  Choose a constant or the CTD file.";
+    }
     if (onboard_temperature_gaps > 0) {
         const bool one = onboard_temperature_gaps == 1;
         return std::to_string(onboard_temperature_gaps) + (one ? " record holds" : " records hold") +
@@ -32,6 +39,22 @@ std::string HYP_Data::onboard_refusal_text() const {
                "source has none to take for " + (one ? "it" : "them") + ".  Choose a constant or the CTD file.";
     }
     return onboard_temperature_missing_text;
+}
+
+void HYP_Data::take_meter_onboard_temperatures() {
+    if (kind == flt_kind) return;
+    auto& rows = onboard_per_line.rows;
+    if (!onboard_from_meter || rows.size() > record_checks.size()) {
+        rows.clear();
+        onboard_temperature_gaps = 0;
+    }
+    onboard_from_meter = true;
+    for (std::size_t i = rows.size(); i < record_checks.size(); ++i) {
+        const double temperature = record_checks[i].external_temp;
+        if (!std::isfinite(temperature)) ++onboard_temperature_gaps;
+        rows.push_back({0.0, 0.0, 0.0, temperature});
+    }
+    onboard_temperatures = !rows.empty() && onboard_temperature_gaps == 0;
 }
 
 HYP_Data::sample HYP_Data::sample_for_line(std::size_t line) const {

@@ -30,7 +30,6 @@ double correlation_at(std::span<const double> tm, std::span<const double> xm, st
                       std::size_t& pairs) {
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     std::size_t j = 0;  // tc[j] <= t < tc[j + 1]; both run forward
-    const double sign = s.invert ? -1.0 : 1.0;
     for (std::size_t i = 0; i < tm.size(); ++i) {
         if (tm[i] < s.span_from_ms || tm[i] > s.span_to_ms) continue;
         const double t = tm[i] + lag;
@@ -38,7 +37,7 @@ double correlation_at(std::span<const double> tm, std::span<const double> xm, st
         while (j + 1 < tc.size() && tc[j + 1] <= t) ++j;
         double y = yc[j];
         if (j + 1 < tc.size() && tc[j + 1] > tc[j]) y += (yc[j + 1] - yc[j]) * (t - tc[j]) / (tc[j + 1] - tc[j]);
-        const double x = sign * xm[i];
+        const double x = xm[i];
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
         n += 1;
         sx += x;
@@ -56,6 +55,10 @@ double correlation_at(std::span<const double> tm, std::span<const double> xm, st
 
 }  // namespace
 
+const char* lag_sense_text(const lag_estimate& estimate) {
+    return estimate.falls ? "taken to fall as the water warms" : "taken to rise as the water warms";
+}
+
 lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<const double> meter_values,
                               std::span<const double> ctd_time_ms, std::span<const double> ctd_values,
                               const lag_settings& settings) {
@@ -63,6 +66,7 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
     if (!(step > 0) || !(settings.max_lag_ms >= 0) || !std::isfinite(settings.max_lag_ms))
         throw failure("The lag search needs a positive step and a maximum lag of at least 0.");
     lag_estimate out;
+    out.falls = settings.invert;
     if (ctd_time_ms.empty() || meter_time_ms.size() != meter_values.size() || ctd_time_ms.size() != ctd_values.size())
         throw failure("The lag search found no lag at which the meter and CTD series overlap and vary.");
     // Each candidate costs a pass over the series: a limit of a million
@@ -77,6 +81,10 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
         if (t >= settings.span_from_ms && t <= settings.span_to_ms) ++in_span;
     const double least_pairs =
         std::max(static_cast<double>(settings.min_pairs), settings.min_overlap_share * static_cast<double>(in_span));
+    // Searched on r times the sense's sign, so that one rule picks the best
+    // of either sense; reported as r.
+    const double sign = settings.invert ? -1.0 : 1.0;
+    double best = 0.0;
     bool found = false;
     for (long k = -steps; k <= steps; ++k) {
         const double lag = static_cast<double>(k) * step;
@@ -86,12 +94,14 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
         out.lags_ms.push_back(lag);
         out.correlations.push_back(r);
         if (!(r == r)) continue;
-        const bool better = !found || r > out.correlation ||
-                            (r == out.correlation && (std::abs(lag) < std::abs(out.lag_ms) ||
+        const double score = sign * r;
+        const bool better = !found || score > best ||
+                            (score == best && (std::abs(lag) < std::abs(out.lag_ms) ||
                                                       (std::abs(lag) == std::abs(out.lag_ms) && lag < out.lag_ms)));
         if (better) {
             out.lag_ms = lag;
             out.correlation = r;
+            best = score;
             out.pairs = pairs;
             found = true;
         }
@@ -100,12 +110,11 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
     // The best of the wrong sign is the worst of the right one: a channel
     // that falls as the water warms, correlated as if it rose, peaks at
     // whichever lag mismatches it least, which says nothing of the clocks.
-    if (!(out.correlation > 0)) {
-        const double raw = settings.invert ? -out.correlation : out.correlation;
+    if (!(best > 0)) {
         throw failure(std::string("No CTD lag correlates the meter series with the CTD temperature in the sense "
                                   "chosen (") +
                       (settings.invert ? "falls: the lowest" : "rises: the highest") + " correlation, " +
-                      fixed_text(raw, 4) + " at " + general_text(out.lag_ms, 6) +
+                      fixed_text(out.correlation, 4) + " at " + general_text(out.lag_ms, 6) +
                       " ms, is not " + (settings.invert ? "negative" : "positive") +
                       ").  Choose the other sense or give the lag.");
     }
@@ -113,7 +122,8 @@ lag_estimate estimate_ctd_lag(std::span<const double> meter_time_ms, std::span<c
     // there is no estimate.
     if (steps > 0 && std::abs(out.lag_ms) >= out.searched_ms)
         throw failure("The best CTD lag, " + general_text(out.lag_ms, 6) + " ms (correlation " +
-                      fixed_text(out.correlation, 4) + "), lies at the limit of the search (\u00b1" +
+                      fixed_text(out.correlation, 4) + (settings.invert ? ", falls" : ", rises") +
+                      "), lies at the limit of the search (\u00b1" +
                       general_text(out.searched_ms, 6) +
                       " ms): the true lag may lie beyond it.  Search further or give the lag.");
     return out;

@@ -124,7 +124,8 @@ public:
     // span_flag: 3 for a record before the first or after the last period, 1
     // between periods. The header says how the periods were found, the
     // flush time, what became of the records outside and how many there
-    // were. Returns the counts. Throws "No filtered period was found to take
+    // were, the step's channel by its own wavelength (and the one asked
+    // for). Returns the counts. Throws "No filtered period was found to take
     // the dissolved part from." and as the other writers.
     particulate_counts write_particulate(const std::string& path);
     // The filtered periods of the switching settings below: the records
@@ -381,8 +382,19 @@ public:
     // temperature the file does not give ("nan" or nothing there).
     std::size_t onboard_temperature_gaps = 0;
     // Why the onboard source is refused: which of the texts above fits this
-    // data set, or how many records lack the external temperature.
+    // data set, or how many records lack the external temperature (those of
+    // a file, or those the meter sent, as onboard_from_meter says).
     std::string onboard_refusal_text() const;
+    // During an acquisition: the external temperature of each record whose
+    // decoder check (record_checks) has arrived since the last call becomes
+    // its onboard row, so that the onboard source and the lag take live
+    // records as they take a capture's. onboard_temperatures holds while
+    // every record has one; a record without one (the meter's reading could
+    // not be decoded) is counted in onboard_temperature_gaps. Rows beyond
+    // record_checks (a new acquisition) are dropped first. The nine-channel
+    // meter has no external sensor: nothing is taken.
+    void take_meter_onboard_temperatures();
+    bool onboard_from_meter = false;  // the onboard rows are the meter's decoded readings
     CTD_Data fitted_per_line;
     bool ctd_loaded = false;
     bool ctd_merged = false;

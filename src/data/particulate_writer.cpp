@@ -81,7 +81,10 @@ particulate_counts HYP_Data::write_particulate(const std::string& path) {
         out << "Filtered periods from a valve schedule\n";
     } else {
         const switching_detection& d = switching_from_steps;
-        out << "Filtered periods found from the step in c at " << general_text(d.channel_nm, 6) << " nm: at least "
+        // The channel's own wavelength: the one asked for is rarely a channel.
+        out << "Filtered periods found from the step in c at "
+            << general_text(c_wl[static_cast<std::size_t>(nearest_index(d.channel_nm, c_wl))], 6)
+            << " nm (the c channel nearest " << general_text(d.channel_nm, 6) << " nm): at least "
             << general_text(d.min_step, 6) << " 1/m deep, at least " << seconds_text(d.min_duration_ms)
             << " long, " << general_text(100.0 * d.sharp_share, 6) << " % of the step within "
             << seconds_text(d.max_edge_ms) << " at both ends\n";

@@ -49,7 +49,7 @@ std::vector<std::string> HYP_Data::processing_lines() const {
         // An estimate of 0 is a result too: it is written like any other.
         lines.push_back("Processing: CTD rows merged at the record time plus a lag of " + number(ctd_merged_lag_ms) +
                         " ms, estimated by correlating the CTD temperature with " + ctd_lag_estimated_from +
-                        " (correlation " + fixed_text(ctd_lag_estimated.correlation, 4) + ", " +
+                        ", " + lag_sense_text(ctd_lag_estimated) + " (correlation " + fixed_text(ctd_lag_estimated.correlation, 4) + ", " +
                         std::to_string(ctd_lag_estimated.pairs) + " points, lags searched from -" +
                         number(ctd_lag_estimated.searched_ms) + " to " + number(ctd_lag_estimated.searched_ms) +
                         " ms).");

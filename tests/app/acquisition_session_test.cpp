@@ -791,7 +791,8 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceCanStartContinuousSaving) {
 
 // With "Meter Temperatures in Saved Raw Data" checked, the command's files
 // carry each record's temperatures from the decoder, and the onboard source
-// works from them; the other saves of the data set write what they always did.
+// works from them; so does every other raw-data text save (it once wrote
+// the plain file).
 TEST_F(AcquisitionSession, SaveRawDataFromDeviceWritesTheMetersTemperaturesWhenAsked) {
     main.menus.item("M_MeterTemperatures").checked = true;
     start_and_run(std::nullopt);
@@ -816,11 +817,48 @@ TEST_F(AcquisitionSession, SaveRawDataFromDeviceWritesTheMetersTemperaturesWhenA
     }
     EXPECT_TRUE(saved.onboard_temperatures);
 
+    HYP_Data raw;
+    raw.load_file(other_save, false);
+    EXPECT_EQ(raw.records.size(), 3u);
+    EXPECT_EQ(raw.record_checks.size(), 3u) << "Save Raw Data follows the option too";
+    EXPECT_TRUE(raw.onboard_temperatures);
+
+    // Unchecked, the files are what they always were.
+    ASSERT_TRUE(main.run_menu_item("M_MeterTemperatures"));
+    const std::string plain_path = scratch.path("plain.dat");
+    save_dialog.answers = {plain_path};
+    session.A_SaveFromDeviceExecute();
     HYP_Data plain;
-    plain.load_file(other_save, false);
+    plain.load_file(plain_path, false);
     EXPECT_EQ(plain.records.size(), 3u);
     EXPECT_TRUE(plain.record_checks.empty());
     EXPECT_FALSE(plain.onboard_temperatures);
+}
+
+// The records of a live acquisition carry the meter's external temperature:
+// the onboard source takes it, tick by tick, as it takes a capture's (it
+// was refused with the text meant for a file without the column).
+TEST_F(AcquisitionSession, LiveRecordsGiveTheOnboardSourceTheMetersTemperature) {
+    start_and_run(std::nullopt);
+    send(4000);
+    tick_at(4);
+    HYP_Data& data = *main.data;
+    ASSERT_EQ(data.records.size(), 3u);
+    EXPECT_TRUE(data.onboard_temperatures) << data.onboard_refusal_text();
+    ASSERT_EQ(data.onboard_per_line.rows.size(), 3u);
+    data.do_temp = true;
+    data.temp_source = 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float external = main.reader->records.check(i).external_temp;
+        ASSERT_TRUE(std::isfinite(external));
+        EXPECT_EQ(data.onboard_per_line.rows[i].temp, static_cast<double>(external)) << i;
+        EXPECT_NO_THROW(data.correct_one_line(static_cast<int>(i))) << i;
+    }
+    data.do_temp = false;
+    data.temp_source = 1;
+    send(5000);
+    tick_at(5);
+    EXPECT_EQ(main.data->onboard_per_line.rows.size(), 4u) << "the record of the next tick has its row";
 }
 
 // Continuous saving started by the command with the option keeps the
@@ -1226,6 +1264,26 @@ TEST_F(AcquisitionSession, StopWhileNotSavingOffersTheRecordsOnlyInMemory) {
     expect_stopped();
 }
 
+// The records saved elsewhere after continuous saving failed follow
+// "Meter Temperatures in Saved Raw Data" as the command's own files do.
+TEST_F(AcquisitionSession, TheRecordsSavedElsewhereCarryTheMetersTemperaturesWhenAsked) {
+    ASSERT_TRUE(main.run_menu_item("M_MeterTemperatures"));
+    start_and_run("/dev/full");
+    send(4000);
+    tick_at(4);
+    const std::string elsewhere = scratch.path("elsewhere.dat");
+    boxes.answers = {ui::button::yes};
+    save_dialog.answers = {elsewhere};
+    session.B_StopClick();
+    HYP_Data saved;
+    saved.load_file(elsewhere, false);
+    ASSERT_EQ(saved.records.size(), 4u);
+    ASSERT_EQ(saved.record_checks.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(saved.record_checks[i].external_temp, main.reader->records.check(i).external_temp) << i;
+    EXPECT_TRUE(saved.onboard_temperatures);
+}
+
 TEST_F(AcquisitionSession, PortGoneBeforeTheMeterWasCheckedStartsTheChecksOver) {
     session.B_StartClick();
     link.gone = true;
@@ -1408,6 +1466,31 @@ TEST_F(AcquisitionSpool, InterruptedCapturesAreOfferedAndDeletedOnlyOnAYes) {
     const auto times = times_in(target);
     ASSERT_GE(times.size(), 3u);
     EXPECT_EQ(std::vector<double>(times.begin(), times.begin() + 3), (std::vector<double>{1000, 2000, 3000}));
+}
+
+// A capture recovered while "Meter Temperatures in Saved Raw Data" is
+// checked is saved with the meter's temperatures, as the acquisition's own
+// files would have been.
+TEST_F(AcquisitionSpool, ARecoveredCaptureCarriesTheMetersTemperaturesWhenAsked) {
+    ASSERT_TRUE(main.run_menu_item("M_MeterTemperatures"));
+    const std::string folder = scratch.path("spool");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/hyp_477_20261214010000_" + std::to_string(ended_process_id()) + ".raw";
+    const std::vector<std::uint8_t> bytes = sent();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const std::string target = scratch.path("recovered.dat");
+    boxes.answers = {ui::button::yes, ui::button::no};  // recover, keep the capture
+    save_dialog.answers = {target};
+
+    session.offer_interrupted_captures();
+
+    HYP_Data saved;
+    saved.load_file(target, false);
+    ASSERT_GE(saved.records.size(), 2u);
+    ASSERT_EQ(saved.record_checks.size(), saved.records.size());
+    for (const decoder_check& check : saved.record_checks) EXPECT_TRUE(std::isfinite(check.external_temp));
+    EXPECT_TRUE(saved.onboard_temperatures);
 }
 
 }  // namespace

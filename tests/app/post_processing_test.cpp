@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstring>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1405,6 +1406,145 @@ TEST_F(PostProcessing, SaveParticulateWritesThePeriodsOfTheSchedule) {
     std::string line;
     for (int i = 0; i < 4; ++i) std::getline(in, line);
     EXPECT_EQ(line, "Filtered periods (records from 0): 10-19");
+}
+
+// "Launch Time Lag Utility" searches in the sense the tab's list gives, as
+// brinmar-process's --ctd-lag-relation does: the example's meter
+// temperature falls as its CTD warms, so Rises is refused, and Falls finds
+// the lag with the series' own, negative, correlation. The choice is kept.
+TEST_F(PostProcessing, TheTimeLagUtilitySearchesInTheSenseChosenAndKeepsIt) {
+    HYP_Data decoded;
+    import_raw_capture(hyp_dev, hyp_bin, decoded);
+    decoded.write_meter_temperatures = true;
+    const auto path = (dir() / "meter.dat").string();
+    decoded.write_raw_text(path);
+    open_data_file(path);
+    ui.open_dialog.answers.push_back(examples + "/ctd_example.txt");
+    accept_columns();
+    ASSERT_TRUE(main.run_command(action_id::A_LoadCTD));
+    auto& tab = main.PostProcess;
+    EXPECT_EQ(tab.PD_LagRelation.Items, (std::vector<std::string>{"Rises", "Falls"}));
+    EXPECT_EQ(tab.PD_LagRelation.ItemIndex, 0);
+
+    try {
+        commands.B_TimeLagClick();
+        ADD_FAILURE() << "a lag of the wrong sense was taken";
+    } catch (const failure& f) {
+        EXPECT_NE(std::string(f.what()).find("in the sense chosen (rises: the highest correlation, -"),
+                  std::string::npos)
+            << f.what();
+    }
+    EXPECT_FALSE(commands.last_lag.has_value());
+
+    tab.PD_LagRelation.ItemIndex = 1;
+    main.apply_correction_controls();
+    EXPECT_EQ(store.read_int("ctd_lag_relation"), 1) << "kept as soon as it is chosen";
+    commands.B_TimeLagClick();
+    ASSERT_TRUE(commands.last_lag.has_value());
+    lag_settings falls;
+    falls.invert = true;
+    const lag_estimate expected = main.data->estimate_ctd_lag(HYP_Data::lag_source_onboard, 0, falls);
+    EXPECT_EQ(commands.last_lag->lag_ms, expected.lag_ms);
+    EXPECT_EQ(commands.last_lag->correlation, expected.correlation);
+    EXPECT_LT(commands.last_lag->correlation, -0.5) << "the correlation of the series as they are";
+    EXPECT_TRUE(commands.last_lag->falls);
+    const std::vector<std::string> lines = main.data->processing_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("with the meter's temperature, taken to fall as the water warms (correlation -"),
+              std::string::npos)
+        << lines.back();
+
+    reg next;
+    next.load(store);
+    EXPECT_EQ(next.ctd_lag_relation, 1);
+}
+
+struct process_run {
+    int status;
+    std::string out;
+};
+
+// brinmar-process as a user runs it; every argument is the test's own.
+process_run run_process(const std::filesystem::path& dir, const std::string& arguments) {
+    const std::string out = (dir / "process_out.txt").string();
+    const std::string command = "'" BRINMAR_PROCESS_PATH "' " + arguments + " >'" + out + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out, std::ios::binary);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Save Particulate with the tab's flush time, longest edge and records
+// beyond the periods writes what brinmar-process particulate writes with
+// the same options, byte for byte; the choices are kept for the next run,
+// and a time below 0 is refused, leaving the one in use.
+TEST_F(PostProcessing, SaveParticulateWritesWhatTheCommandLineWritesWithTheSameChoices) {
+    HYP_Data underway;
+    import_raw_capture(hyp_dev, hyp_bin, underway);
+    // Every other run of ten records through the filter: a and c drop.
+    for (std::size_t i = 0; i < underway.records.size(); ++i) {
+        if ((i / 10) % 2 == 1) continue;
+        for (double& x : underway.records[i].a) x += 0.1;
+        for (double& x : underway.records[i].c) x += 0.5;
+    }
+    const auto input = (dir() / "underway.dat").string();
+    underway.write_raw_text(input);
+
+    struct {
+        const char* name;
+        const char* flush_s;
+        const char* max_edge_s;
+        int span_item;
+        const char* span_option;
+    } cases[] = {
+        {"no flushing, the span's records left out", "0", "60", 1, "inside"},
+        {"a second's flushing, a short edge, marked", "1", "2.5", 0, "marked"},
+    };
+    auto& tab = main.PostProcess;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_data_file(input);
+        tab.E_SwitchStep.Text = "0.1";
+        tab.E_SwitchDuration.Text = "1";
+        tab.E_SwitchFlush.Text = c.flush_s;
+        tab.E_SwitchMaxEdge.Text = c.max_edge_s;
+        tab.PD_ParticulateSpan.ItemIndex = c.span_item;
+        main.apply_correction_controls();
+        EXPECT_EQ(tab.E_SwitchFlush.Error, "");
+        const auto window_file = (dir() / (std::string("window_") + c.span_option + ".dat")).string();
+        ui.save_dialog.answers = {window_file};
+        ASSERT_TRUE(main.run_handler([this] { commands.B_SaveParticulateClick(); }));
+
+        const auto command_file = (dir() / (std::string("command_") + c.span_option + ".dat")).string();
+        const process_run r = run_process(dir(), "-f particulate '" + input + "' -o '" + command_file +
+                                                     "' --min-step 0.1 --min-duration 1 --flush " + c.flush_s +
+                                                     " --max-edge " + c.max_edge_s + " --particulate-span " +
+                                                     c.span_option);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string written = file_text(window_file);
+        EXPECT_NE(written.find("Flushing: total water within " + std::string(c.flush_s) + " s"), std::string::npos)
+            << written.substr(0, 800);
+        EXPECT_EQ(written, file_text(command_file));
+
+        reg kept;
+        kept.load(store);
+        EXPECT_EQ(shortest_text(kept.particulate_flush_s), c.flush_s);
+        EXPECT_EQ(shortest_text(kept.particulate_max_edge_s), c.max_edge_s);
+        EXPECT_EQ(kept.particulate_span, c.span_item);
+    }
+
+    tab.E_SwitchFlush.Text = "-5";
+    main.apply_correction_controls();
+    EXPECT_EQ(tab.E_SwitchFlush.Error, "Flush time (s): -5 is not a time of 0 s or more.  1 stays in use.");
+    EXPECT_EQ(main.data->switching.flush_ms, 1000.0);
+    reg kept;
+    kept.load(store);
+    EXPECT_EQ(kept.particulate_flush_s, 1.0) << "a refused time is not kept";
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ std::map<std::string, stored_value> used_store() {
         {"reconnect", 0},
         {"ctd_time_unit", 1},
         {"netcdf_metadata", std::string("/home/ship/cruise_ab1234.txt")},
+        {"ctd_lag_relation", 1},
+        {"particulate_span", 1},
+        {"particulate_flush_s", std::string("12.5")},
+        {"particulate_max_edge_s", std::string("0")},
     };
 }
 
@@ -181,6 +185,10 @@ reg changed_settings() {
     r.reconnect = 0;
     r.ctd_time_unit = 1;
     r.netcdf_metadata = "/home/ship/cruise_ab1234.txt";
+    r.ctd_lag_relation = 1;
+    r.particulate_span = 1;
+    r.particulate_flush_s = 12.5;
+    r.particulate_max_edge_s = 0.0;
     return r;
 }
 
@@ -194,6 +202,8 @@ TEST(Settings, SaveWritesEveryValueWithItsTypeInOrder) {
         "commport:int",     "tab_index:int",   "autotemp:int",     "reconnect:int",
         "ctd_time_unit:int",
         "netcdf_metadata:string",
+        "ctd_lag_relation:int", "particulate_span:int", "particulate_flush_s:string",
+        "particulate_max_edge_s:string",
     };
     EXPECT_EQ(store.writes, expected_writes);
     EXPECT_EQ(store.values, used_store());
@@ -210,6 +220,8 @@ TEST(Settings, SaveWritesDefaultsToo) {
         {"tab_index", 0},             {"autotemp", 0},           {"reconnect", 1},
         {"ctd_time_unit", 0},
         {"netcdf_metadata", std::string()},
+        {"ctd_lag_relation", 0}, {"particulate_span", 0},
+        {"particulate_flush_s", std::string("30")}, {"particulate_max_edge_s", std::string("60")},
     };
     EXPECT_EQ(store.values, expected);
 }
@@ -257,6 +269,10 @@ TEST(Settings, SavedSettingsLoadBackExceptTheAutomaticTemperature) {
     EXPECT_EQ(r.portname, "/dev/ttyUSB0");
     EXPECT_EQ(numbers_of(r), (numbers{4, 6, 7, 8, 9, 1, 0}));
     EXPECT_EQ(r.ctd_time_unit, 1);
+    EXPECT_EQ(r.ctd_lag_relation, 1);
+    EXPECT_EQ(r.particulate_span, 1);
+    EXPECT_EQ(r.particulate_flush_s, 12.5);
+    EXPECT_EQ(r.particulate_max_edge_s, 0.0);
 }
 
 TEST(Settings, APortNameSurvivesASaveAndALoad) {
@@ -336,6 +352,47 @@ TEST(Settings, TheCtdTimeUnitIsReadOnItsOwn) {
         reg r;
         r.load(store);
         EXPECT_EQ(r.ctd_time_unit, c.expected);
+    }
+}
+
+// The lag relation and Save Particulate's choices are read each on its own:
+// settings from before them, and values the choices cannot take (a relation
+// or span other than 0 and 1, a time below 0, not finite or not a number),
+// give the defaults brinmar-process particulate has.
+TEST(Settings, TheLagRelationAndParticulateChoicesAreCheckedWhenRead) {
+    const std::optional<stored_value> missing;
+    struct {
+        const char* name;
+        const char* value_name;
+        std::optional<stored_value> value;
+        std::int32_t relation, span;
+        double flush_s, max_edge_s;
+    } cases[] = {
+        {"relation missing", "ctd_lag_relation", missing, 0, 1, 12.5, 0},
+        {"falls", "ctd_lag_relation", stored_value{1}, 1, 1, 12.5, 0},
+        {"a third relation", "ctd_lag_relation", stored_value{2}, 0, 1, 12.5, 0},
+        {"a relation as text", "ctd_lag_relation", stored_value{std::string("1")}, 0, 1, 12.5, 0},
+        {"span missing", "particulate_span", missing, 1, 0, 12.5, 0},
+        {"span -1", "particulate_span", stored_value{-1}, 1, 0, 12.5, 0},
+        {"flush missing", "particulate_flush_s", missing, 1, 1, 30, 0},
+        {"flush below 0", "particulate_flush_s", stored_value{std::string("-1")}, 1, 1, 30, 0},
+        {"flush not a number", "particulate_flush_s", stored_value{std::string("30 s")}, 1, 1, 30, 0},
+        {"flush infinite", "particulate_flush_s", stored_value{std::string("inf")}, 1, 1, 30, 0},
+        {"flush as an integer", "particulate_flush_s", stored_value{45}, 1, 1, 30, 0},
+        {"edge a fraction", "particulate_max_edge_s", stored_value{std::string("2.25")}, 1, 1, 12.5, 2.25},
+        {"edge nan", "particulate_max_edge_s", stored_value{std::string("nan")}, 1, 1, 12.5, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_store store;
+        store.values = used_store();
+        put(store, c.value_name, c.value);
+        reg r;
+        r.load(store);
+        EXPECT_EQ(r.ctd_lag_relation, c.relation);
+        EXPECT_EQ(r.particulate_span, c.span);
+        EXPECT_EQ(r.particulate_flush_s, c.flush_s);
+        EXPECT_EQ(r.particulate_max_edge_s, c.max_edge_s);
     }
 }
 

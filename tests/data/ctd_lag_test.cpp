@@ -134,7 +134,16 @@ TEST(CtdLag, TheSignIsChosenAndALagAtTheLimitIsRefused) {
         }
         const lag_estimate got = estimate_ctd_lag(s.meter_t, s.meter_x, s.ctd_t, s.ctd_temp, settings);
         EXPECT_LE(std::abs(got.lag_ms - c.expected_ms), 250.0);
-        EXPECT_GT(got.correlation, 0.99);
+        // The correlation of the series as they are: a falling channel's is
+        // negative, and the estimate its lowest.
+        EXPECT_GT(c.falls ? -got.correlation : got.correlation, 0.99);
+        EXPECT_EQ(got.falls, c.falls);
+        for (std::size_t k = 0; k < got.correlations.size(); ++k)
+            if (!std::isnan(got.correlations[k])) {
+                EXPECT_TRUE(c.falls ? got.correlations[k] >= got.correlation
+                                    : got.correlations[k] <= got.correlation)
+                    << got.lags_ms[k] << " ms";
+            }
         EXPECT_EQ(got.searched_ms, c.max_lag_ms);
         EXPECT_EQ(got.pairs, s.meter_t.size());  // the CTD covers every meter sample shifted by the lag
     }
@@ -233,8 +242,15 @@ TEST(CtdLag, TheHeaderSaysTheLagWasEstimatedAndHow) {
     d.merge_ctd();
     EXPECT_EQ(d.processing_lines(),
               std::vector<std::string>{"Processing: CTD rows merged at the record time plus a lag of 0 ms, estimated by "
-                                       "correlating the CTD temperature with c715 (correlation 0.9000, 40 points, lags "
-                                       "searched from -5000 to 5000 ms)."});
+                                       "correlating the CTD temperature with c715, taken to rise as the water warms "
+                                       "(correlation 0.9000, 40 points, lags searched from -5000 to 5000 ms)."});
+    // A falling series: its own, negative, correlation and the sense chosen.
+    d.ctd_lag_estimated.correlation = -0.9;
+    d.ctd_lag_estimated.falls = true;
+    EXPECT_EQ(d.processing_lines(),
+              std::vector<std::string>{"Processing: CTD rows merged at the record time plus a lag of 0 ms, estimated by "
+                                       "correlating the CTD temperature with c715, taken to fall as the water warms "
+                                       "(correlation -0.9000, 40 points, lags searched from -5000 to 5000 ms)."});
     // A lag typed after the estimate is no estimate.
     d.ctd_lag_ms = 1500.0;
     d.merge_ctd();

@@ -18,6 +18,7 @@
 #include "instrument/frame_encoder.h"
 #include "instrument/number_text.h"
 #include "instrument/record_encoder.h"
+#include "data_set_fixtures.h"
 #include "writer_fixtures.h"
 
 namespace brinmar {
@@ -385,6 +386,57 @@ TEST_F(MeterTemperatures, ARecordWithoutTheExternalTemperatureRefusesTheOnboardS
               "2 records hold no external temperature from the meter (its file gives \"nan\" or nothing there), so "
               "the onboard source has none to take for them.  Choose a constant or the CTD file.");
     EXPECT_EQ(failure_of([&] { read.estimate_ctd_lag(HYP_Data::lag_source_onboard, 0, lag_settings{}); }), refused);
+}
+
+// Live records: each decoder check that arrives gives its record the
+// meter's external temperature as the onboard one, a few at a time; one the
+// meter's reading did not give refuses the source with words for a meter,
+// not for a file; the nine-channel meter gets nothing; a new acquisition
+// (fewer checks than rows) starts the rows over.
+TEST(MeterTemperaturesLive, DecodedChecksGiveTheOnboardSourceTheirTemperatures) {
+    HYP_Data d = testing::data_set_with({650.0, 700.0});
+    d.kind = HYP_Data::hyp_kind;
+    const auto arrive = [&d](double time_ms, float external) {
+        d.records.push_back(testing::record(time_ms, {0.1, 0.2}, {0.3, 0.4}));
+        decoder_check check;
+        check.external_temp = external;
+        check.internal_temp = 20.0f;
+        d.record_checks.push_back(check);
+    };
+    arrive(0, 12.5f);
+    arrive(250, 12.75f);
+    d.take_meter_onboard_temperatures();
+    arrive(500, 13.0f);
+    d.take_meter_onboard_temperatures();
+    ASSERT_EQ(d.onboard_per_line.rows.size(), 3u);
+    EXPECT_TRUE(d.onboard_temperatures);
+    EXPECT_EQ(d.onboard_per_line.rows[1].temp, 12.75);
+    EXPECT_EQ(d.onboard_per_line.rows[2].temp, 13.0);
+    d.do_temp = true;
+    d.temp_source = 3;
+    EXPECT_NO_THROW(d.correct_one_line(2));
+
+    arrive(750, std::nanf(""));
+    d.take_meter_onboard_temperatures();
+    EXPECT_FALSE(d.onboard_temperatures);
+    EXPECT_EQ(failure_of([&] { d.correct_one_line(0); }),
+              "1 record holds no external temperature: the meter's reading could not be decoded, so the onboard "
+              "source has none to take for it.  Choose a constant or the CTD file.");
+
+    d.record_checks.resize(1);
+    d.records.clear();
+    d.records.push_back(testing::record(0, {0.1, 0.2}, {0.3, 0.4}));
+    d.take_meter_onboard_temperatures();
+    EXPECT_EQ(d.onboard_per_line.rows.size(), 1u) << "a new acquisition's rows";
+    EXPECT_TRUE(d.onboard_temperatures);
+
+    HYP_Data nine = testing::data_set_with({650.0});
+    nine.kind = HYP_Data::flt_kind;
+    nine.records.push_back(testing::record(0, {0.1}, {0.3}));
+    nine.record_checks.emplace_back();
+    nine.take_meter_onboard_temperatures();
+    EXPECT_FALSE(nine.onboard_temperatures);
+    EXPECT_EQ(nine.onboard_refusal_text(), HYP_Data::onboard_no_external_sensor_text);
 }
 
 // A temperature field that is no number a float holds is refused with its

@@ -89,8 +89,8 @@ TEST_F(ParticulateWriter, WritesTheTruthBetweenPeriodsAndMarksOrLeavesOutTheRest
     // smaller, cp lower at 3600 s); the gradual drop is no period.
     EXPECT_EQ(lines[3], "Filtered periods (records from 0): 610-1209 3608-4211");
     EXPECT_EQ(lines[4], "Stable middle: 50 % of each period");
-    EXPECT_EQ(lines[5], "Filtered periods found from the step in c at 660 nm: at least 0.05 1/m deep, at least 120 s "
-                        "long, 75 % of the step within 60 s at both ends");
+    EXPECT_EQ(lines[5], "Filtered periods found from the step in c at 659.3 nm (the c channel nearest 660 nm): at least "
+                        "0.05 1/m deep, at least 120 s long, 75 % of the step within 60 s at both ends");
     // 30 records either side of each period: 580.5 to 609.5 s, 1210.5 to
     // 1239.5 s, 3578.5 to 3607.5 s, 4212.5 to 4241.5 s.
     EXPECT_EQ(lines[6], "Flushing: total water within 30 s of a filtered period left out (120 records)");
@@ -182,8 +182,8 @@ TEST_F(ParticulateWriter, HeaderStatesTheSettingsApplied) {
     const std::vector<std::string> lines = lines_of(file_text(path("p.dat")));
     ASSERT_GT(lines.size(), 8u);
     EXPECT_EQ(lines[4], "Stable middle: 80 % of each period");
-    EXPECT_EQ(lines[5], "Filtered periods found from the step in c at 660 nm: at least 0.1 1/m deep, at least 90 s "
-                        "long, 75 % of the step within 45 s at both ends");
+    EXPECT_EQ(lines[5], "Filtered periods found from the step in c at 659.3 nm (the c channel nearest 660 nm): at least "
+                        "0.1 1/m deep, at least 90 s long, 75 % of the step within 45 s at both ends");
     EXPECT_EQ(lines[6], "Flushing: total water within 0 s of a filtered period left out (0 records)");
 
     d.switching_by_schedule = true;

@@ -160,7 +160,16 @@ TEST(ProcessBinary, DecodeWithTheMetersTemperaturesGivesProcessTheOnboardSource)
                                   "--ctd-lag-relation falls -o '" +
                                   dir.path("lag.dat") + "'");
     EXPECT_EQ(lag.status, 0) << lag.err;
+    // The meter's temperature falls as this cast's CTD warms: its own
+    // correlation is negative, and both reports say the sense chosen.
     EXPECT_NE(lag.out.find("CTD lag"), std::string::npos) << lag.out;
+    EXPECT_NE(lag.out.find("(correlation -0."), std::string::npos) << lag.out;
+    EXPECT_NE(lag.out.find(", the series taken to fall as the water warms, "), std::string::npos) << lag.out;
+    const std::string lag_header = read_text(dir.path("lag.dat"));
+    EXPECT_NE(lag_header.find("estimated by correlating the CTD temperature with the meter's temperature, taken to "
+                              "fall as the water warms (correlation -0."),
+              std::string::npos)
+        << lag_header.substr(0, 2000);
 
     const auto netcdf = run(dir, "decode --meter-temperatures --format netcdf --dev '" + dev + "' '" +
                                      dir.path("cast.bin") + "'");

@@ -288,7 +288,7 @@ std::optional<lag_estimate> apply_to_loaded(const process_options& o, HYP_Data& 
 
 std::string lag_report(const lag_estimate& estimate) {
     return "CTD lag " + general_text(estimate.lag_ms, 6) + " ms (correlation " + fixed_text(estimate.correlation, 4) +
-           ", " + std::to_string(estimate.pairs) + " points, searched to \u00b1" + general_text(estimate.searched_ms, 6) +
+           ", the series " + lag_sense_text(estimate) + ", " + std::to_string(estimate.pairs) + " points, searched to \u00b1" + general_text(estimate.searched_ms, 6) +
            " ms)";
 }
 

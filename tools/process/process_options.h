@@ -59,8 +59,9 @@ struct process_options {
 // Why an input that gave no record wrote nothing.
 inline constexpr const char* no_records_text = "The file holds no record that could be read; nothing was written.";
 
-// How `brinmar-process` reports an automatic lag: the lag, its correlation,
-// the points it paired and the span searched.
+// How `brinmar-process` reports an automatic lag: the lag, its correlation
+// (of the series as they are), the sense it was sought in, the points it
+// paired and the span searched.
 std::string lag_report(const lag_estimate& estimate);
 
 void add_process_options(CLI::App& command, process_options& options);

@@ -509,6 +509,44 @@ TEST_F(Program, MeterTemperaturesOptionIsACheckKeptForTheNextStart) {
     EXPECT_FALSE(menu_item("M_MeterTemperatures")->isChecked());
 }
 
+// The Time Lag Utility's sense and Save Particulate's choices are chosen on
+// the tab with the keyboard, as a user chooses them, reach the window's
+// model, and are there again at the next start.
+TEST_F(Program, TheLagSenseAndParticulateChoicesAreKeptForTheNextStart) {
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& form = app->form();
+    form.PageControl1->setCurrentIndex(TF_Main::post_processing_tab);
+    auto& tab = *form.PostProcess;
+    EXPECT_EQ(tab.PD_LagRelation->currentText(), "Rises");
+    EXPECT_EQ(tab.E_SwitchFlush->text(), "30");
+    EXPECT_EQ(tab.E_SwitchMaxEdge->text(), "60");
+    EXPECT_EQ(tab.PD_ParticulateSpan->currentText(), "Marked (span_flag 3)");
+
+    for (QComboBox* list : {tab.PD_LagRelation, tab.PD_ParticulateSpan}) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    EXPECT_EQ(app->main().PostProcess.PD_LagRelation.ItemIndex, 1);
+    EXPECT_EQ(app->main().PostProcess.PD_ParticulateSpan.ItemIndex, 1);
+    for (auto [edit, text] : {std::pair{tab.E_SwitchFlush, "12"}, std::pair{tab.E_SwitchMaxEdge, "7.5"}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_EQ(app->main().settings->particulate_flush_s, 12.0);
+
+    app.reset();
+    app = std::make_unique<qt::program>();
+    app->show();
+    auto& next = *app->form().PostProcess;
+    EXPECT_EQ(next.PD_LagRelation->currentText(), "Falls");
+    EXPECT_EQ(next.PD_ParticulateSpan->currentText(), "Left out");
+    EXPECT_EQ(next.E_SwitchFlush->text(), "12");
+    EXPECT_EQ(next.E_SwitchMaxEdge->text(), "7.5");
+}
+
 TEST_F(Program, SplitterPositionsAreRememberedForTheNextStart) {
     app = std::make_unique<qt::program>();
     app->show();

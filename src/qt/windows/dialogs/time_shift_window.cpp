@@ -53,12 +53,13 @@ time_shift_window::time_shift_window(QWidget* parent) : QWidget(parent, Qt::Wind
 }
 
 QString time_shift_window::result_text(const lag_estimate& estimate) {
-    QString text = QStringLiteral("Lag %1 ms, correlation r = %2")
-                       .arg(number_text(estimate.lag_ms), number_text(estimate.correlation, 4));
+    QString text = QStringLiteral("Lag %1 ms, correlation r = %2 (the series %3")
+                       .arg(number_text(estimate.lag_ms), number_text(estimate.correlation, 4),
+                            QString::fromUtf8(lag_sense_text(estimate)));
     if (!estimate.lags_ms.empty())
-        text += QStringLiteral(" (lags from %1 to %2 ms searched)")
+        text += QStringLiteral("; lags from %1 to %2 ms searched")
                     .arg(number_text(estimate.lags_ms.front()), number_text(estimate.lags_ms.back()));
-    return text + QStringLiteral(". It is now the Time Lag of the post-processing tab.");
+    return text + QStringLiteral("). It is now the Time Lag of the post-processing tab.");
 }
 
 void time_shift_window::show_lag(const lag_estimate& estimate) {

@@ -33,8 +33,10 @@ public:
     // plot, the estimate and the searched range in L_Result, the window in
     // front.
     void show_lag(const lag_estimate& estimate);
-    // "Lag 5000 ms, correlation r = 0.9996 (lags from -30000 to 30000 ms
-    // searched). It is now the Time Lag of the post-processing tab."
+    // "Lag 5000 ms, correlation r = 0.9996 (the series taken to rise as the
+    // water warms; lags from -30000 to 30000 ms searched). It is now the Time
+    // Lag of the post-processing tab." The correlation is that of the series
+    // as they are: negative for a series taken to fall.
     static QString result_text(const lag_estimate& estimate);
 
     qt_plot* plot;

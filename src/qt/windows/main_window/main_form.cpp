@@ -384,6 +384,7 @@ void main_form::bind_post_processing_tab() {
         connect(edit, &QLineEdit::textEdited, this, [state](const QString& text) { state->Text = to_std_string(text); });
         connect(edit, &QLineEdit::editingFinished, this, [this] { apply_corrections(); });
     }
+    bind_correction(tab.PD_LagRelation, model.PD_LagRelation);
     connect(tab.B_TimeLag, &QPushButton::clicked, this, [this] {
         run([this] { main_->post_processing().B_TimeLagClick(); });
         if (on_time_lag) on_time_lag();
@@ -394,11 +395,14 @@ void main_form::bind_post_processing_tab() {
     bind_correction(tab.CB_FlagsExclude, model.CB_FlagsExclude);
     bind_correction(tab.CB_Switching, model.CB_Switching);
     bind_correction(tab.PD_SwitchingFrom, model.PD_SwitchingFrom);
+    bind_correction(tab.PD_ParticulateSpan, model.PD_ParticulateSpan);
     for (auto [edit, state] : {std::pair{tab.E_Acceptance, &model.E_Acceptance},
                                std::pair{tab.E_ResidualRef, &model.E_ResidualRef},
                                std::pair{tab.E_SwitchChannel, &model.E_SwitchChannel},
                                std::pair{tab.E_SwitchStep, &model.E_SwitchStep},
-                               std::pair{tab.E_SwitchDuration, &model.E_SwitchDuration}}) {
+                               std::pair{tab.E_SwitchDuration, &model.E_SwitchDuration},
+                               std::pair{tab.E_SwitchFlush, &model.E_SwitchFlush},
+                               std::pair{tab.E_SwitchMaxEdge, &model.E_SwitchMaxEdge}}) {
         connect(edit, &QLineEdit::textEdited, this, [state](const QString& text) { state->Text = to_std_string(text); });
         connect(edit, &QLineEdit::editingFinished, this, [this] { apply_corrections(); });
     }
@@ -498,6 +502,7 @@ void main_form::sync() {
     show_edit(ptab.E_Bin, post.E_Bin);
     show_list(ptab.PD_BinStatistic, post.PD_BinStatistic);
     show_edit(ptab.E_TimeLag, post.E_TimeLag);
+    show_list(ptab.PD_LagRelation, post.PD_LagRelation);
     show_edit(ptab.E_Acceptance, post.E_Acceptance);
     show_edit(ptab.E_ResidualRef, post.E_ResidualRef);
     show_check(ptab.CB_PlotResidual, post.CB_PlotResidual);
@@ -508,6 +513,9 @@ void main_form::sync() {
     show_edit(ptab.E_SwitchChannel, post.E_SwitchChannel);
     show_edit(ptab.E_SwitchStep, post.E_SwitchStep);
     show_edit(ptab.E_SwitchDuration, post.E_SwitchDuration);
+    show_edit(ptab.E_SwitchFlush, post.E_SwitchFlush);
+    show_edit(ptab.E_SwitchMaxEdge, post.E_SwitchMaxEdge);
+    show_list(ptab.PD_ParticulateSpan, post.PD_ParticulateSpan);
     show_edit(ptab.E_Schedule, post.E_Schedule);
 
     if (has_session) {

@@ -128,22 +128,28 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     processing_grid->addWidget(named<QLabel>("L_TimeLag", "Time Lag"), 2, 0);
     processing_grid->addWidget(E_TimeLag, 2, 1);
     processing_grid->addWidget(new QLabel("ms"), 2, 2);
-    processing_grid->addWidget(B_TimeLag, 3, 0, 1, 4);
+    PD_LagRelation = named<QComboBox>("PD_LagRelation");
+    PD_LagRelation->setToolTip("How the series the lag is estimated from follows the CTD temperature: the meter's "
+                               "own temperature rises with it, a channel whose value drops as the water warms "
+                               "falls");
+    processing_grid->addWidget(named<QLabel>("L_LagRelation", "As the water warms, the series"), 3, 0, 1, 2);
+    processing_grid->addWidget(PD_LagRelation, 3, 2, 1, 2);
+    processing_grid->addWidget(B_TimeLag, 4, 0, 1, 4);
     E_Acceptance = named<QLineEdit>("E_Acceptance", "0.56");
     E_Acceptance->setToolTip("Share of the scattered light the attenuation tube misses the R\u00f6ttgers correction "
                              "assumes (0 < e_c <= 1)");
-    processing_grid->addWidget(named<QLabel>("L_Acceptance", "R\u00f6ttgers acceptance e_c"), 4, 0);
-    processing_grid->addWidget(E_Acceptance, 4, 1);
+    processing_grid->addWidget(named<QLabel>("L_Acceptance", "R\u00f6ttgers acceptance e_c"), 5, 0);
+    processing_grid->addWidget(E_Acceptance, 5, 1);
     E_ResidualRef = named<QLineEdit>("E_ResidualRef", "730");
-    processing_grid->addWidget(named<QLabel>("L_ResidualRef", "Residual reference"), 5, 0);
-    processing_grid->addWidget(E_ResidualRef, 5, 1);
-    processing_grid->addWidget(new QLabel("nm"), 5, 2);
+    processing_grid->addWidget(named<QLabel>("L_ResidualRef", "Residual reference"), 6, 0);
+    processing_grid->addWidget(E_ResidualRef, 6, 1);
+    processing_grid->addWidget(new QLabel("nm"), 6, 2);
     CB_PlotResidual = named<QCheckBox>("CB_PlotResidual", "Show \u0394T in the time plots");
-    processing_grid->addWidget(CB_PlotResidual, 6, 0, 1, 4);
+    processing_grid->addWidget(CB_PlotResidual, 7, 0, 1, 4);
     CB_Flags = named<QCheckBox>("CB_Flags", "Quality flags (QARTOD): column and flagged points");
     CB_FlagsExclude = named<QCheckBox>("CB_FlagsExclude", "Leave records flagged fail out of bins and picks");
-    processing_grid->addWidget(CB_Flags, 7, 0, 1, 4);
-    processing_grid->addWidget(CB_FlagsExclude, 8, 0, 1, 4);
+    processing_grid->addWidget(CB_Flags, 8, 0, 1, 4);
+    processing_grid->addWidget(CB_FlagsExclude, 9, 0, 1, 4);
     processing_grid->setColumnStretch(1, 1);
 
     auto* switching = named<QGroupBox>("P_Switching", "Filtered Switching");
@@ -167,9 +173,26 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     switching_grid->addWidget(named<QLabel>("L_SwitchDuration", "Shortest period"), 4, 0);
     switching_grid->addWidget(E_SwitchDuration, 4, 1);
     switching_grid->addWidget(new QLabel("s"), 4, 2);
-    switching_grid->addWidget(B_LoadSchedule, 5, 0, 1, 3);
-    switching_grid->addWidget(E_Schedule, 6, 0, 1, 3);
-    switching_grid->addWidget(B_SaveParticulate, 7, 0, 1, 3);
+    E_SwitchFlush = named<QLineEdit>("E_SwitchFlush", "30");
+    E_SwitchFlush->setToolTip("Total water within this time of either end of a filtered period is left out of the "
+                              "particulate file while the tubes flush");
+    switching_grid->addWidget(named<QLabel>("L_SwitchFlush", "Flush time"), 5, 0);
+    switching_grid->addWidget(E_SwitchFlush, 5, 1);
+    switching_grid->addWidget(new QLabel("s"), 5, 2);
+    E_SwitchMaxEdge = named<QLineEdit>("E_SwitchMaxEdge", "60");
+    E_SwitchMaxEdge->setToolTip("A filtered period begins and ends with a sharp step in c: three quarters of its "
+                                "depth within this time of the step");
+    switching_grid->addWidget(named<QLabel>("L_SwitchMaxEdge", "Longest edge"), 6, 0);
+    switching_grid->addWidget(E_SwitchMaxEdge, 6, 1);
+    switching_grid->addWidget(new QLabel("s"), 6, 2);
+    PD_ParticulateSpan = named<QComboBox>("PD_ParticulateSpan");
+    PD_ParticulateSpan->setToolTip("Records before the first or after the last filtered period, whose dissolved "
+                                   "part is the nearest period's held: marked in the particulate file, or left out");
+    switching_grid->addWidget(named<QLabel>("L_ParticulateSpan", "Beyond the periods"), 7, 0);
+    switching_grid->addWidget(PD_ParticulateSpan, 7, 1, 1, 2);
+    switching_grid->addWidget(B_LoadSchedule, 8, 0, 1, 3);
+    switching_grid->addWidget(E_Schedule, 9, 0, 1, 3);
+    switching_grid->addWidget(B_SaveParticulate, 10, 0, 1, 3);
     switching_grid->setColumnStretch(1, 1);
 
     B_SavePost = named<QPushButton>("B_SavePost", "Save");

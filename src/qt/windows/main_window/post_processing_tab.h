@@ -49,6 +49,7 @@ public:
     QLineEdit* E_Bin;
     QComboBox* PD_BinStatistic;
     QLineEdit* E_TimeLag;  // ms
+    QComboBox* PD_LagRelation;  // how the lag's series follows the CTD temperature
     QPushButton* B_TimeLag;  // "Launch Time Lag Utility"
     QLineEdit* E_Acceptance;   // e_c of the Röttgers correction
     QLineEdit* E_ResidualRef;  // nm
@@ -60,6 +61,9 @@ public:
     QLineEdit* E_SwitchChannel;   // nm
     QLineEdit* E_SwitchStep;      // 1/m
     QLineEdit* E_SwitchDuration;  // s
+    QLineEdit* E_SwitchFlush;     // s
+    QLineEdit* E_SwitchMaxEdge;   // s
+    QComboBox* PD_ParticulateSpan;
     QPushButton* B_LoadSchedule;
     QLineEdit* E_Schedule;
     QPushButton* B_SaveParticulate;

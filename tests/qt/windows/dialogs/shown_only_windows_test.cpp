@@ -85,8 +85,9 @@ TEST(time_shift_window_test, shows_the_correlation_against_lag_and_the_estimate_
 
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.L_Result->text(),
-              QStringLiteral("Lag 5000 ms, correlation r = 0.9996 (lags from -10000 to 10000 ms searched). "
-                             "It is now the Time Lag of the post-processing tab."));
+              QStringLiteral("Lag 5000 ms, correlation r = 0.9996 (the series taken to rise as the water warms; "
+                             "lags from -10000 to 10000 ms searched). It is now the Time Lag of the post-processing "
+                             "tab."));
     QCustomPlot& custom = window.plot->custom_plot();
     EXPECT_EQ(custom.xAxis->label(), QStringLiteral("Lag (ms)"));
     EXPECT_EQ(custom.yAxis->label(), QStringLiteral("Correlation r"));
@@ -106,6 +107,29 @@ TEST(time_shift_window_test, shows_the_correlation_against_lag_and_the_estimate_
 
     QTest::mouseClick(window.B_Close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible()) << "Close closes";
+}
+
+// A channel that falls as the water warms is reported with its own,
+// negative, correlation and the sense it was sought in; the plot draws the
+// correlations as they are, its best the lowest.
+TEST(time_shift_window_test, a_falling_series_shows_its_negative_correlation_and_its_sense) {
+    time_shift_window window;
+    lag_estimate estimate;
+    estimate.lag_ms = -2500;
+    estimate.correlation = -0.98765;
+    estimate.falls = true;
+    estimate.lags_ms = {-5000, -2500, 0};
+    estimate.correlations = {-0.5, -0.98765, -0.2};
+    window.show_lag(estimate);
+
+    EXPECT_EQ(window.L_Result->text(),
+              QStringLiteral("Lag -2500 ms, correlation r = -0.9877 (the series taken to fall as the water warms; "
+                             "lags from -5000 to 0 ms searched). It is now the Time Lag of the post-processing tab."));
+    auto* graph = qobject_cast<QCPGraph*>(&window.plot->channel_plottable(0));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->data()->size(), 3);
+    EXPECT_DOUBLE_EQ(graph->data()->at(1)->value, -0.98765);
+    EXPECT_LE(window.plot->custom_plot().yAxis->range().lower, -0.98765);
 }
 
 }  // namespace
