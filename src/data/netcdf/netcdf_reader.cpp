@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -195,11 +197,23 @@ void read_netcdf(const std::string& path, HYP_Data& d) {
         d.onboard_per_line.rows.push_back(row);
         d.ctd_per_line.rows.push_back(row);
     }
-    if (const auto internal = nc.variable("internal_temperature")) {
-        for (const double t : nc.values(*internal, count)) {
+    const auto internal = nc.variable("internal_temperature"), external = nc.variable("external_temperature");
+    if (internal || external) {
+        const std::vector<double> nan(count, std::numeric_limits<double>::quiet_NaN());
+        const std::vector<double> inside = internal ? nc.values(*internal, count) : nan;
+        const std::vector<double> outside = external ? nc.values(*external, count) : nan;
+        for (std::size_t r = 0; r < count; ++r) {
             decoder_check check;
-            check.internal_temp = static_cast<float>(t);
+            check.internal_temp = static_cast<float>(inside[r]);
+            check.external_temp = static_cast<float>(outside[r]);
             d.record_checks.push_back(check);
+        }
+        // The water temperature the meter measured is the onboard source's,
+        // as in a data file with the meter's temperature columns; only when
+        // every record has it.
+        if (!temp && external && count > 0 && std::all_of(outside.begin(), outside.end(), [](double t) { return std::isfinite(t); })) {
+            for (std::size_t r = 0; r < count; ++r) d.onboard_per_line.rows[r].temp = outside[r];
+            d.onboard_temperatures = true;
         }
     }
     if (const auto units = nc.text(*time_var, "units"); units && count > 0)

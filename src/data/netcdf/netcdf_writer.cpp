@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/netcdf/row_writer.h"
 #include "data/output_file.h"
 #include "data/utc_time.h"
 #include "instrument/failure.h"
@@ -38,6 +39,26 @@ constexpr const char* coefficients_source =
 std::string number(double value) { return general_text(value, 6); }
 
 std::string iso_utc(std::time_t t) { return iso_utc_text(static_cast<std::int64_t>(t)); }
+
+// Removes the file at `path` unless kept: a file the writer did not finish
+// never stays under its name.
+class file_remover {
+public:
+    explicit file_remover(std::string path) : path_(std::move(path)) {}
+    ~file_remover() {
+        if (kept_) return;
+        std::error_code ignored;
+        std::filesystem::resize_file(path_, 0, ignored);
+        std::filesystem::remove(path_, ignored);
+    }
+    file_remover(const file_remover&) = delete;
+    file_remover& operator=(const file_remover&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
 
 // The open file; closed, and removed when unfinished, however writing ends.
 class nc_file {
@@ -560,6 +581,17 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
                                "is chosen by it.  Not a number where the record did not carry it.");
         f.text(var, "coverage_content_type", "auxiliaryInformation");
     }
+    // The sensor outside, by the water (the continuous-spectrum meter's), likewise.
+    const bool with_external = !binned && d.record_checks.size() == count && count > 0 &&
+                               std::any_of(d.record_checks.begin(), d.record_checks.end(),
+                                           [](const decoder_check& k) { return std::isfinite(k.external_temp); });
+    if (with_external) {
+        const int var = add("external_temperature", {time_dim}, 1, "temperature of the meter's external sensor",
+                            "degree_Celsius");
+        f.text(var, "comment", "Measured by the meter's external sensor, in the water around the meter.  Not a "
+                               "number where the record did not carry it.");
+        f.text(var, "coverage_content_type", "auxiliaryInformation");
+    }
 
     int flag_var = -1;
     if (with_flags) {
@@ -610,27 +642,40 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     const std::vector<double> c_wl(d.c_wl.begin(), d.c_wl.end());
     f.check(nc_put_var_double(nc, a_wl_var, a_wl.data()));
     f.check(nc_put_var_double(nc, c_wl_var, c_wl.data()));
+    if (bounds_var >= 0) columns.push_back({bounds_var, 2, {}});
+    const auto name_of = [&](int var) {
+        char name[NC_MAX_NAME + 1] = {};
+        f.check(nc_inq_varname(nc, var, name));
+        return std::string(name);
+    };
+    std::vector<std::string> column_names;
+    for (const column& one : columns) column_names.push_back(name_of(one.var));
+    const std::string flag_name = flag_var >= 0 ? name_of(flag_var) : std::string();
+    const std::string count_name = count_var >= 0 ? name_of(count_var) : std::string();
+    // The library has made the file; its rows are appended with their
+    // chunks compressed side by side (netcdf_row_writer).
+    f.finish();
+    file_remover remover(path);
+    netcdf_row_writer rows(path, chunk_records);
+    for (std::size_t k = 0; k < columns.size(); ++k) rows.variable(column_names[k], columns[k].width);
+    const std::size_t flag_column = flag_var >= 0 ? rows.variable(flag_name, 1) : 0;
+    const std::size_t count_column = count_var >= 0 ? rows.variable(count_name, 1) : 0;
+    std::vector<const double*> column_rows(columns.size());
 
     // Gathered and written a chunk at a time, so that each chunk is
-    // compressed once and the library is called once per variable and chunk.
+    // compressed once, while the next is gathered.
     std::vector<signed char> flag_rows;
     std::vector<int> count_rows;
     std::vector<double> bound_rows;
     std::size_t written = 0, gathered = 0;
     const auto write_chunk = [&] {
         if (gathered == 0) return;
-        const std::size_t start[2] = {written, 0};
-        for (column& one : columns) {
-            const std::size_t shape[2] = {gathered, one.width};
-            f.check(nc_put_vara_double(nc, one.var, start, shape, one.rows.data()));
-            one.rows.clear();
-        }
-        if (flag_var >= 0) f.check(nc_put_vara_schar(nc, flag_var, start, &gathered, flag_rows.data()));
-        if (count_var >= 0) f.check(nc_put_vara_int(nc, count_var, start, &gathered, count_rows.data()));
-        if (bounds_var >= 0) {
-            const std::size_t shape[2] = {gathered, 2};
-            f.check(nc_put_vara_double(nc, bounds_var, start, shape, bound_rows.data()));
-        }
+        if (bounds_var >= 0) columns.back().rows.swap(bound_rows);
+        for (std::size_t k = 0; k < columns.size(); ++k) column_rows[k] = columns[k].rows.data();
+        rows.write(written, gathered, column_rows);
+        for (column& one : columns) one.rows.clear();
+        if (flag_var >= 0) rows.write_byte(flag_column, written, gathered, flag_rows.data());
+        if (count_var >= 0) rows.write_int(count_column, written, gathered, count_rows.data());
         flag_rows.clear();
         count_rows.clear();
         bound_rows.clear();
@@ -695,12 +740,14 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             }
             if (with_residual) columns[k++].rows.push_back(d.residual_temperature(static_cast<int>(l)));
             if (with_internal) columns[k++].rows.push_back(static_cast<double>(d.record_checks[l].internal_temp));
+            if (with_external) columns[k++].rows.push_back(static_cast<double>(d.record_checks[l].external_temp));
             if (with_flags) flag_rows.push_back(static_cast<signed char>(flags[l]));
             row_done();
         }
     }
     write_chunk();
-    f.finish();
+    rows.close();
+    remover.keep();
     if (d.helper) d.helper->progress("Finished writing output to " + path);
 }
 

@@ -52,8 +52,9 @@ struct netcdf_options {
 //   with float32), the very values the text files print to 10 significant
 //   digits; channels in the data set's order (ascending for the nine-channel
 //   meter); CF standard names, _FillValue not-a-number;
-// - internal_temperature: the meter's own, when the decoder gave it for
-//   every record (acquisition, raw capture) and the file is not binned;
+// - internal_temperature and external_temperature: the meter's own sensors',
+//   each when the decoder gave it (acquisition, raw capture, a file with the
+//   meter's temperature columns) and the file is not binned;
 // - binned: time_bnds, the first and last record time of each bin;
 // - time: milliseconds since the start in UTC (the meter's time then at 0,
 //   the first record's when the start does not say); meter_time: the
@@ -65,7 +66,8 @@ struct netcdf_options {
 //   history with the command line, processing_level, the source of the
 //   temperature and salinity coefficients, time_coverage_* from the records,
 //   and the metadata given.
-// Variables are compressed (shuffle and deflate) and chunked by time.
+// Variables are compressed (shuffle and deflate) and chunked by time; the
+// spectra's chunks are compressed on threads of their own (netcdf_row_writer).
 //
 // Throws brinmar::failure: start_unknown_program_text without a start,
 // before anything is written; "Unable to open file for saving.  Is this file

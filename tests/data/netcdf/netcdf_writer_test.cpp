@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../writer_fixtures.h"
+#include "data/netcdf/netcdf_reader.h"
 #include "data/raw_capture_import.h"
 #include "instrument/failure.h"
 #include "netcdf_file.h"
@@ -82,10 +85,11 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
         std::size_t rows = 0;  // along time when binned; else one per record
     } cases[] = {
         {"continuous-spectrum, calibrated", "hyp", false, [](HYP_Data&) {}, 21,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature"}},
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature",
+          "external_temperature"}},
         {"continuous-spectrum, every correction with the CTD", "hyp", true, correct_everything, 21,
          {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "temperature", "salinity", "pressure",
-          "internal_temperature"}},
+          "internal_temperature", "external_temperature"}},
         {"nine-channel, calibrated", "flt", false, [](HYP_Data&) {}, 20,
          {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "internal_temperature"}},
         {"nine-channel, constant temperature and baseline scattering", "flt", true,
@@ -98,7 +102,8 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
         // "Processing:" header lines for the residual fit, the flags and
         // their thresholds: titles on line 21 + 3.
         {"continuous-spectrum, residual fit and flags", "hyp", true, residual_and_flags, 24,
-         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "dT", "internal_temperature", "quality_flag"}},
+         {"time", "meter_time", "wavelength_a", "wavelength_c", "a", "c", "dT", "internal_temperature",
+          "external_temperature", "quality_flag"}},
         // Residual fit, flags (leaving out, not written) with their
         // thresholds, and bins: 21 + 4.
         {"continuous-spectrum, binned by time with the CTD and the residual fit", "hyp", true,
@@ -133,16 +138,23 @@ TEST_F(NetcdfWriter, EveryVariableReadsBackAsTheTextFileWritesIt) {
         // The processed text file of the same settings; with every switch off
         // it holds the calibrated values, c then a in ascending channels.
         d.write_processed(path("text.dat"), true, false);
-        netcdf_options options = dated();
-        options.corrected = c.corrected;
-        write_netcdf(d, path("data.nc"), options);
+        // One chunk that the rows end inside, and many chunks with a last
+        // one cut short: the chunks compressed beside the library read back
+        // wherever the rows end.
+        for (const std::size_t chunk_records : {std::size_t{256}, std::size_t{3}}) {
+            SCOPED_TRACE(chunk_records);
+            netcdf_options options = dated();
+            options.corrected = c.corrected;
+            options.chunk_records = chunk_records;
+            write_netcdf(d, path("data.nc"), options);
 
-        netcdf_file nc(path("data.nc"));
-        EXPECT_EQ(nc.variables(), c.variables);
-        const std::size_t rows = c.rows ? c.rows : d.records.size();
-        EXPECT_EQ(nc.shape("a"), (std::vector<std::size_t>{rows, d.a_wl.size()}));
-        EXPECT_EQ(nc.shape("c"), (std::vector<std::size_t>{rows, d.c_wl.size()}));
-        testing::expect_same_numbers(path("text.dat"), c.titles_line, nc);
+            netcdf_file nc(path("data.nc"));
+            EXPECT_EQ(nc.variables(), c.variables);
+            const std::size_t rows = c.rows ? c.rows : d.records.size();
+            EXPECT_EQ(nc.shape("a"), (std::vector<std::size_t>{rows, d.a_wl.size()}));
+            EXPECT_EQ(nc.shape("c"), (std::vector<std::size_t>{rows, d.c_wl.size()}));
+            testing::expect_same_numbers(path("text.dat"), c.titles_line, nc);
+        }
     }
 }
 
@@ -335,6 +347,81 @@ TEST_F(NetcdfWriter, VariablesAreCompressedAndChunkedByTime) {
             EXPECT_EQ(chunks[1], d.a_wl.size()) << "a whole spectrum per record";
         }
     }
+}
+
+// The chunks of a and c are shuffled and deflated beside the library: the
+// library reads from them the very numbers it writes itself, uncompressed, to
+// the last bit, in doubles and in floats, however the rows fill the chunks.
+TEST_F(NetcdfWriter, CompressedSpectraHoldTheSameBitsAsUncompressed) {
+    HYP_Data d;
+    import(d, "hyp");
+    correct_everything(d);
+    d.records[5].a[2] = std::numeric_limits<double>::quiet_NaN();
+    const auto bits = [](const std::vector<double>& values) {
+        std::vector<std::uint64_t> out(values.size());
+        std::memcpy(out.data(), values.data(), values.size() * sizeof(double));
+        return out;
+    };
+    for (const bool float32 : {false, true}) {
+        netcdf_options plain = dated();
+        plain.float32 = float32;
+        plain.deflate_level = 0;
+        write_netcdf(d, path("plain.nc"), plain);
+        const netcdf_file expected(path("plain.nc"));
+        for (const std::size_t chunk_records : {std::size_t{1}, std::size_t{7}, std::size_t{61}, std::size_t{256}}) {
+            for (const bool shuffle : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "float32 " << float32 << ", " << chunk_records
+                                                << " records a chunk, shuffle " << shuffle);
+                netcdf_options packed = plain;
+                packed.deflate_level = 1;
+                packed.shuffle = shuffle;
+                packed.chunk_records = chunk_records;
+                write_netcdf(d, path("packed.nc"), packed);
+                const netcdf_file nc(path("packed.nc"));
+                int shuffled = 0, deflated = 0, level = 0;
+                ASSERT_EQ(nc_inq_var_deflate(nc.id(), nc.variable("a"), &shuffled, &deflated, &level), NC_NOERR);
+                EXPECT_EQ(shuffled != 0, shuffle);
+                EXPECT_TRUE(deflated);
+                for (const char* name : {"a", "c", "time", "temperature", "external_temperature"})
+                    EXPECT_EQ(bits(nc.values(name)), bits(expected.values(name))) << name;
+                EXPECT_LT(std::filesystem::file_size(path("packed.nc")), std::filesystem::file_size(path("plain.nc")))
+                    << "compressed";
+            }
+        }
+    }
+}
+
+// The meter's temperatures go into the file as the decoder gave them, and a
+// file read back has its external temperature as the onboard source's.
+TEST_F(NetcdfWriter, MeterTemperaturesAreKeptAndReadBack) {
+    HYP_Data d;
+    import(d, "hyp");
+    ASSERT_EQ(d.record_checks.size(), d.records.size());
+    write_netcdf(d, path("data.nc"), dated());
+    const netcdf_file nc(path("data.nc"));
+    const std::vector<double> inside = nc.values("internal_temperature"), outside = nc.values("external_temperature");
+    ASSERT_EQ(outside.size(), d.records.size());
+    for (std::size_t r = 0; r < d.records.size(); ++r) {
+        EXPECT_EQ(inside[r], static_cast<double>(d.record_checks[r].internal_temp)) << r;
+        EXPECT_EQ(outside[r], static_cast<double>(d.record_checks[r].external_temp)) << r;
+    }
+    EXPECT_EQ(nc.text("external_temperature", "units"), "degree_Celsius");
+
+    HYP_Data back;
+    read_netcdf(path("data.nc"), back);
+    ASSERT_TRUE(back.onboard_temperatures);
+    ASSERT_EQ(back.record_checks.size(), d.records.size());
+    for (std::size_t r = 0; r < d.records.size(); ++r) {
+        EXPECT_EQ(back.record_checks[r].external_temp, d.record_checks[r].external_temp) << r;
+        EXPECT_EQ(back.onboard_per_line.rows[r].temp, static_cast<double>(d.record_checks[r].external_temp)) << r;
+    }
+
+    // The nine-channel meter has no external sensor: no such variable.
+    HYP_Data flt;
+    import(flt, "flt");
+    write_netcdf(flt, path("flt.nc"), dated());
+    const std::vector<std::string> variables = netcdf_file(path("flt.nc")).variables();
+    EXPECT_EQ(std::count(variables.begin(), variables.end(), "external_temperature"), 0);
 }
 
 TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
