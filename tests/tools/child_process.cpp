@@ -53,12 +53,17 @@ void child_process::send(int signal_number) const {
     if (!status_) ::kill(pid_, signal_number);
 }
 
+void child_process::ended(int wait_status) {
+    status_ = exit_status_of(wait_status);
+    ended_by_signal_ = WIFSIGNALED(wait_status);
+}
+
 int child_process::wait() {
     while (!status_) {
         int wait_status = 0;
         const pid_t done = ::waitpid(pid_, &wait_status, 0);
         if (done == pid_) {
-            status_ = exit_status_of(wait_status);
+            ended(wait_status);
         } else if (done < 0 && errno != EINTR) {
             throw std::runtime_error("cannot wait for process " + std::to_string(pid_));
         }
@@ -72,7 +77,7 @@ std::optional<int> child_process::wait_for(std::chrono::milliseconds within) {
         int wait_status = 0;
         const pid_t done = ::waitpid(pid_, &wait_status, WNOHANG);
         if (done == pid_) {
-            status_ = exit_status_of(wait_status);
+            ended(wait_status);
             break;
         }
         if (done < 0 && errno != EINTR) throw std::runtime_error("cannot wait for process " + std::to_string(pid_));

@@ -54,13 +54,17 @@ public:
     int wait();
     // The same, or none while it still runs after `within`.
     std::optional<int> wait_for(std::chrono::milliseconds within);
+    // Whether a signal ended it, rather than its own exit; false while it runs.
+    bool ended_by_signal() const { return ended_by_signal_; }
 
 private:
     void start(bool on_terminal, std::vector<std::string>& arguments, const child_streams& streams);
+    void ended(int wait_status);
 
     pid_t pid_ = -1;
     int terminal_ = -1;
     std::optional<int> status_;
+    bool ended_by_signal_ = false;
 };
 
 inline constexpr child_process::on_terminal_t on_terminal{};

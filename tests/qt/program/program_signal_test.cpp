@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,6 +212,47 @@ TEST_F(ProgramUnderSignal, AnOpenQuestionDoesNotHoldItAndTheSpoolKeepsWhatNoFile
     import_raw_capture(hyp_dev, spool + "/" + left.front(), recovered);
     EXPECT_GE(static_cast<long>(recovered.records.size()), counts.held) << "the spool holds all the program held";
     expect_first_records_sent(recovered.records, truth);
+}
+
+// Whether the process `pid` has handlers of its own for SIGINT, SIGTERM and
+// SIGHUP, as /proc tells: the moment a signal is the program's to take.
+bool catches_termination_signals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigCgt:")) continue;
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        const auto bit = [](int signal_number) { return 1ULL << (signal_number - 1); };
+        const unsigned long long wanted = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
+        return (caught & wanted) == wanted;
+    }
+    return false;
+}
+
+// The installed program as main() runs it: a capture an interrupted run
+// left behind is offered in a box before the window's own loop runs. A
+// SIGTERM then closes the box unanswered, which keeps the capture, and the
+// program exits by itself with 143 instead of dying of the signal.
+TEST_F(ProgramUnderSignal, TheProgramItselfEndsOnSIGTERMWithItsFirstBoxOpen) {
+    testing::child_process ended({"/bin/true"});
+    ended.wait();
+    fs::create_directories(spool);
+    const std::string left = spool + "/hyp_477_20261214T013500Z_" + std::to_string(ended.pid()) + ".raw";
+    fs::copy_file(BRINMAR_EXAMPLES_DIR "/hyp_example.bin", left);
+
+    const int err = ::open(dir.path("errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    child_process program({BRINMAR_PATH, "--devfile", hyp_dev}, {.err = err});
+    ::close(err);
+    const auto deadline = std::chrono::steady_clock::now() + a_while;
+    while (!catches_termination_signals(program.pid()) && !program.wait_for(10ms) &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_TRUE(catches_termination_signals(program.pid())) << testing::read_text(dir.path("errors.txt"));
+
+    program.send(SIGTERM);
+    EXPECT_EQ(program.wait_for(a_while), 143) << testing::read_text(dir.path("errors.txt"));
+    EXPECT_FALSE(program.ended_by_signal()) << "the program ended itself";
+    EXPECT_EQ(files_in(spool), std::vector<std::string>{fs::path(left).filename().string()})
+        << "a box closed unanswered deletes nothing";
 }
 
 // A second SIGTERM while the first is being dealt with ends the process at
