@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "qt/adapters/serial.h"
@@ -185,8 +186,9 @@ void program::end_on_signal(int signal_number) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
         if (dialog == nullptr || !dialog->isVisible() || !dialog->isModal()) continue;
+        const QPointer<QDialog> still_there(dialog);
         dialog->reject();
-        dialog->hide();  // one whose form would not let it close
+        if (still_there) still_there->hide();  // one whose form would not let it close
     }
     QCoreApplication::exit(*signal_status_);
 }
