@@ -251,6 +251,17 @@ void acquisition_session::end_running_acquisition() {
     if (main_.data->cont_stream.is_open()) main_.data->cont_stream.close();
 }
 
+void acquisition_session::end_unattended() {
+    const bool running = controls.Timer1_Enabled;
+    end_running_acquisition();
+    if (!running) return;
+    std::lock_guard hold(main_.acquisition_lock);
+    const HYP_Data& data = *main_.data;
+    const bool all_in_file = !acq_.live_save_name.empty() && acq_.save_problem.empty() &&
+                             path_save_failure_.empty() && data.cont_saved_count >= data.records.size();
+    if (!all_in_file) main_.reader->rx_bytes.leave_file();
+}
+
 std::string acquisition_session::exit_question() const {
     if (!controls.Timer1_Enabled) return {};
     return "An acquisition from " + port_text_ + " is running: ending Brinmar stops it.  " + where_the_data_is() +

@@ -139,6 +139,12 @@ public:
     // and the window closes the port and completes a continuous-save file.
     // No question, no Stop, no settings save.
     void end_running_acquisition();
+    // The program ends because it was told to (a signal) and nobody is there
+    // to answer: as end_running_acquisition, and when records of the running
+    // acquisition exist in memory only (it saves no continuous file, or
+    // saving to it had stopped), its raw spool stays on the disk for the next
+    // start to offer, as after a crash.
+    void end_unattended();
 
     // What to ask before the program ends during an acquisition; empty when
     // none runs.

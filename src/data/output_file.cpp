@@ -46,9 +46,13 @@ void release_pending(int slot) {
     if (slot >= 0) pending_in_use[slot] = 0;
 }
 
-extern "C" void remove_pending_and_exit(int signal_number) {
+void unlink_pending() noexcept {
     for (int slot = 0; slot < pending_slots; ++slot)
         if (pending_in_use[slot]) ::unlink(pending_names[slot]);
+}
+
+extern "C" void remove_pending_and_exit(int signal_number) {
+    unlink_pending();
     ::_exit(128 + signal_number);
 }
 
@@ -211,5 +215,7 @@ void remove_partial_outputs_on_interrupt() {
     sigemptyset(&action.sa_mask);
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
 }
+
+void remove_partial_outputs() noexcept { unlink_pending(); }
 
 }  // namespace brinmar

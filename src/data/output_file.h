@@ -78,4 +78,9 @@ void write_output(const std::string& path, const output_rules& rules,
 // only work is writing files (the command-line tools).
 void remove_partial_outputs_on_interrupt();
 
+// Removes the temporary files being written now, leaving every complete file
+// as it is. Async-signal-safe: for a signal handler that ends the process at
+// once.
+void remove_partial_outputs() noexcept;
+
 }  // namespace brinmar

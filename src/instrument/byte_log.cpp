@@ -72,6 +72,12 @@ void byte_log::keep_count_only() {
     keeping_ = keeping::count;
 }
 
+void byte_log::leave_file() {
+    if (keeping_ != keeping::file) return;
+    path_.clear();
+    keep_count_only();
+}
+
 void byte_log::append(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     switch (keeping_) {

@@ -34,6 +34,10 @@ public:
     void keep_in_memory();
     // Keeps only how many bytes arrived; what was kept is forgotten.
     void keep_count_only();
+    // Lets go of the spool file and leaves it on the disk, as a crash would,
+    // for the next start to offer; then as keep_count_only. Nothing happens
+    // unless keeping in a file.
+    void leave_file();
     // The spool file's path; empty unless keeping in a file.
     const std::string& file_path() const { return path_; }
     // False once writing to the spool file failed (a full disk); the bytes

@@ -85,6 +85,28 @@ TEST(ByteLog, TheSpoolFileLivesAsLongAsTheLog) {
     EXPECT_FALSE(std::filesystem::exists(spool));
 }
 
+// A spool left on purpose (the program ends with records nowhere else)
+// outlives the log whole, and nothing appended later reaches it.
+TEST(ByteLog, ALeftSpoolStaysWithEveryByte) {
+    const std::string spool = scratch_file("left.raw");
+    {
+        byte_log log;
+        log.keep_in_file(spool);
+        log.append(counting(5).data(), 5);
+        log.leave_file();
+        EXPECT_EQ(log.file_path(), "");
+        log.append(counting(3, 9).data(), 3);
+        EXPECT_TRUE(log.bytes().empty()) << "counted only";
+    }
+    EXPECT_EQ(file_bytes(spool), counting(5));
+    std::filesystem::remove(spool);
+
+    byte_log in_memory;
+    in_memory.append(counting(2).data(), 2);
+    in_memory.leave_file();
+    EXPECT_EQ(in_memory, counting(2)) << "nothing to leave: the bytes stay";
+}
+
 TEST(ByteLog, ASpoolThatCannotBeCreatedSaysWhere) {
     byte_log log;
     const std::string path = scratch_file("missing-folder/x.raw");

@@ -15,7 +15,6 @@
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 
 #include "data/data_set.h"
 #include "data/raw_capture_import.h"
+#include "child_process.h"
 #include "netcdf_file.h"
 #include "scratch_directory.h"
 
@@ -117,16 +117,12 @@ struct result {
     std::string err;
 };
 
-result finished(int wait_status, const std::string& dir) {
-    result r;
-    r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    r.err = read_text(dir + "/stderr.txt");
-    return r;
-}
+// `status` as a shell shows it.
+result finished(int status, const std::string& dir) { return {status, read_text(dir + "/stderr.txt")}; }
 
 result run_shell(const std::string& dir, const std::string& script) {
     write_text(dir + "/run.sh", script);
-    return finished(std::system(("sh '" + dir + "/run.sh'").c_str()), dir);
+    return finished(testing::exit_status_of(std::system(("sh '" + dir + "/run.sh'").c_str())), dir);
 }
 
 std::string tool_line(const std::string& dir, const std::string& arguments) {
@@ -148,11 +144,7 @@ result run_interrupted(const std::string& dir, const std::string& arguments, con
 
     const int watch = ::inotify_init1(IN_CLOEXEC);
     EXPECT_GE(::inotify_add_watch(watch, out_folder.c_str(), IN_CREATE), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", ("exec " + tool_line(dir, arguments)).c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    testing::child_process child({"/bin/sh", "-c", "exec " + tool_line(dir, arguments)});
     // Read and write at once: never waits for the tool, never breaks the pipe.
     const int pipe = ::open(held_path.c_str(), O_RDWR | O_CLOEXEC);
     const std::size_t part = std::min<std::size_t>(bytes.size() / 2, 16384);
@@ -162,7 +154,7 @@ result run_interrupted(const std::string& dir, const std::string& arguments, con
     bool seen = false;
     alignas(inotify_event) char events[4096];
     // A tool that ends before writing ends the wait too.
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0));
     while (!seen) {
         pollfd waits[] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN)) break;
@@ -175,15 +167,14 @@ result run_interrupted(const std::string& dir, const std::string& arguments, con
         }
     }
     EXPECT_TRUE(seen);
-    ::kill(child, signal_number);
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
+    child.send(signal_number);
+    const int status = child.wait();
     ::close(pipe);
     ::close(watch);
     ::close(ended);
     fs::remove(held_path);
     write_text(held_path, bytes);
-    return finished(wait_status, dir);
+    return finished(status, dir);
 }
 
 // The conditions of the table.
@@ -481,9 +472,9 @@ TEST(CommandLine, FollowsTheConventionsOfTheShell) {
     };
 
     // A process that has ended: its temporary file is stale.
-    const pid_t dead = ::fork();
-    if (dead == 0) ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
+    testing::child_process ended({"/bin/true"});
+    ended.wait();
+    const pid_t dead = ended.pid();
     const auto expanded = [&](std::string text, const std::string& dir) {
         text = expand(std::move(text), dir);
         for (auto at = text.find("{dead}"); at != std::string::npos; at = text.find("{dead}"))
@@ -549,21 +540,11 @@ TEST(StandardOutput, KeepsWhatTheFileHeldAndWritesAfterIt) {
     // Runs the tool with `arguments` and standard output on `out_fd`;
     // standard error into stderr.txt. Its exit status.
     const auto run = [&](std::vector<std::string> arguments, int out_fd) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(out_fd, STDOUT_FILENO);
-            const int err = ::open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(err, STDERR_FILENO);
-            arguments.insert(arguments.begin(), tool);
-            std::vector<char*> argv;
-            for (std::string& word : arguments) argv.push_back(word.data());
-            argv.push_back(nullptr);
-            ::execv(tool.c_str(), argv.data());
-            ::_exit(127);
-        }
-        int wait_status = 0;
-        ::waitpid(child, &wait_status, 0);
-        return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+        const int err = ::open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        arguments.insert(arguments.begin(), tool);
+        testing::child_process child(arguments, {.out = out_fd, .err = err});
+        ::close(err);
+        return child.wait();
     };
 
     for (const auto& [name, arguments] : commands) {

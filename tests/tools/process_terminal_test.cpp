@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "scratch_directory.h"
 
 namespace brinmar {
@@ -37,25 +36,14 @@ struct run_result {
 // Runs the tool with `arguments` on a new pseudo-terminal: standard output
 // on it, and standard error too unless `stderr_file` names a file for it.
 run_result run_on_terminal(std::vector<std::string> arguments, const std::string& stderr_file = {}) {
-    int terminal = -1;
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        if (!stderr_file.empty()) {
-            const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(err, STDERR_FILENO);
-        }
-        arguments.insert(arguments.begin(), tool);
-        std::vector<char*> argv;
-        for (std::string& word : arguments) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execv(tool.c_str(), argv.data());
-        ::_exit(127);
-    }
+    const int err = stderr_file.empty() ? -1 : ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    arguments.insert(arguments.begin(), tool);
+    testing::child_process child(testing::on_terminal, arguments, {.err = err});
+    if (err >= 0) ::close(err);
     run_result result;
-    if (child < 0) return result;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        const ssize_t got = ::read(child.terminal(), buffer, sizeof buffer);
         if (got > 0) {
             result.transcript.append(buffer, static_cast<std::size_t>(got));
             continue;
@@ -63,10 +51,7 @@ run_result run_on_terminal(std::vector<std::string> arguments, const std::string
         if (got < 0 && errno == EINTR) continue;
         break;  // EIO: the tool has ended and closed its side
     }
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
-    ::close(terminal);
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    result.status = child.wait();
     return result;
 }
 

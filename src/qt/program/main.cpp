@@ -25,7 +25,8 @@ struct command_line {
     command_line() {
         parser.setApplicationDescription(
             "Acquires, plots and post-processes the data of a spectral absorption and attenuation meter.\n"
-            "Exit status: 0 success; 2 usage error (nothing was done).");
+            "Exit status: 0 success; 2 usage error (nothing was done); 130, 143, 129 ended by SIGINT, SIGTERM,\n"
+            "SIGHUP (a running acquisition stopped, its files completed; the same signal twice ends at once).");
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(devfile);
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
     }
 
     brinmar::qt::program program(options);
+    program.handle_termination_signals();
     program.show();
     if (!files.isEmpty()) program.open(brinmar::qt::to_std_string(files.front()));
-    return QApplication::exec();
+    return program.run();
 }

@@ -1,11 +1,15 @@
 #include "qt/program/program.h"
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "qt/adapters/serial.h"
+#include "qt/program/termination_signals.h"
 #include "app/raw_spool.h"
 #include "qt/windows/dialogs/about_window.h"
 #include "qt/windows/dialogs/netcdf_start_window.h"
@@ -167,6 +171,37 @@ void program::show() {
 
 void program::open(const std::string& path) {
     form_.run([this, &path] { post_->open_file(path); });
+}
+
+void program::handle_termination_signals() {
+    signals_ = std::make_unique<termination_signals>([this](int signal_number) { end_on_signal(signal_number); });
+}
+
+void program::end_on_signal(int signal_number) {
+    if (signal_status_) return;
+    signal_status_ = 128 + signal_number;
+    // The command that opened a box goes on as if it had been closed
+    // unanswered; a box it opens next returns at once, since no event loop
+    // runs after exit().
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog == nullptr || !dialog->isVisible() || !dialog->isModal()) continue;
+        const QPointer<QDialog> still_there(dialog);
+        dialog->reject();
+        if (still_there) still_there->hide();  // one whose form would not let it close
+    }
+    QCoreApplication::exit(*signal_status_);
+}
+
+int program::run() {
+    // A signal during start-up (a box of show() or open() open) leaves no
+    // loop to run.
+    if (!signal_status_) {
+        const int status = QApplication::exec();
+        if (!signal_status_) return status;
+    }
+    session_->end_unattended();
+    return *signal_status_;
 }
 
 void program::after_each_call() {

@@ -1,6 +1,7 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <memory>
+#include <optional>
 
 #include "app/about_box.h"
 #include "app/acquisition_session.h"
@@ -37,6 +38,7 @@ class scattering_help_window;
 class schedule_window;
 class wavelength_plot_view;
 class time_shift_window;
+class termination_signals;
 class time_view;
 class view_windows;
 
@@ -55,6 +57,21 @@ public:
     // Opens a data file, processed file, NetCDF file or raw capture on the
     // post-processing tab, as the open commands do once a file is chosen.
     void open(const std::string& path);
+
+    // From now on SIGINT, SIGTERM and SIGHUP end the program through
+    // end_on_signal (see termination_signals).
+    void handle_termination_signals();
+    // A signal told the program to end, and nobody is there to answer: every
+    // box and dialog open closes unanswered and every event loop is left, so
+    // that run() returns. Calls after the first change nothing.
+    void end_on_signal(int signal_number);
+    // Runs the event loop until the program ends, and returns its exit
+    // status. After a signal the acquisition ends as at Exit, without a
+    // question (what the port delivered reaches the record store and the
+    // continuous file, which closes whole; see
+    // acquisition_session::end_unattended), and the status is 128 + the
+    // signal's number.
+    int run();
 
     main_form& form() { return form_; }
     TF_Main& main() { return main_; }
@@ -121,6 +138,9 @@ private:
     std::unique_ptr<schedule_window> schedule_window_;
     std::unique_ptr<scattering_help_window> scattering_help_;
     std::unique_ptr<time_shift_window> time_shift_;
+
+    std::unique_ptr<termination_signals> signals_;
+    std::optional<int> signal_status_;
 };
 
 }  // namespace brinmar::qt
