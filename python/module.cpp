@@ -19,6 +19,7 @@
 
 #include "data/data_set.h"
 #include "data/netcdf/acquisition_start.h"
+#include "data/netcdf/netcdf_reader.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
 #include "data/text_file.h"
@@ -147,6 +148,8 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
     options.corrected = false;
     // The file's own start line first, as brinmar-process reads it.
     options.start = find_start(data, {start_time, {}, data.data_file});
+    // A start given puts the records where it says, also when processed.
+    if (!start_time.empty()) data.start.reset();
     options.created = std::time(nullptr);
     const scratch_file file(".nc");
     {
@@ -160,6 +163,18 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
     out["wavelength_c"] = array_of(std::vector<double>(data.c_wl.begin(), data.c_wl.end()));
     out["attributes"] = attributes_in(file);
     return out;
+}
+
+// What the core reads of a NetCDF file Brinmar wrote, without its records,
+// as a file's reading gives it: the meter, the start, whether processed.
+py::dict netcdf_description(const std::filesystem::path& path) {
+    HYP_Data data;
+    {
+        py::gil_scoped_release unlocked;
+        const netcdf_access held;
+        read_netcdf(path_text(path), data);
+    }
+    return description_of(data);
 }
 
 void write_instrument_text(const py::dict& state, const std::filesystem::path& path) {
@@ -222,6 +237,7 @@ PYBIND11_MODULE(_brinmar, m) {
     m.def("_decode_only", &decode_only, py::arg("device"), py::arg("capture"), py::arg("into_data_set"));
     m.def("_open_data_file", &open_data_file, py::arg("path"), py::arg("float32"), py::arg("start_time"));
     m.def("_read_netcdf", [](const std::filesystem::path& path) { return read_netcdf_contents(path_text(path)); });
+    m.def("_netcdf_description", &netcdf_description, py::arg("path"));
     m.def("_setting_names", [] {
         py::list names;
         for (const setting_name& one : setting_names()) names.append(py::make_tuple(one.name, one.flag));

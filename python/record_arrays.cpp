@@ -53,13 +53,17 @@ py::dict record_arrays(const record_store& records, std::size_t channels, bool f
     py::array_t<double> time(count);
     double* times = time.mutable_data();
     py::array_t<float> internal;
+    py::array_t<float> external;
     py::array_t<std::uint32_t> lost;
     float* internal_into = nullptr;
+    float* external_into = nullptr;
     std::uint32_t* lost_into = nullptr;
     if (with_checks) {
         internal = py::array_t<float>(count);
+        external = py::array_t<float>(count);
         lost = py::array_t<std::uint32_t>(count);
         internal_into = internal.mutable_data();
+        external_into = external.mutable_data();
         lost_into = lost.mutable_data();
     }
     {
@@ -69,6 +73,7 @@ py::dict record_arrays(const record_store& records, std::size_t channels, bool f
             if (!with_checks) continue;
             const decoder_check& check = records.check(i);
             internal_into[i] = check.internal_temp;
+            external_into[i] = check.external_temp;
             lost_into[i] = check.lost_before;
         }
     }
@@ -79,6 +84,7 @@ py::dict record_arrays(const record_store& records, std::size_t channels, bool f
         fill<double>(out, records, channels);
     if (with_checks) {
         out["internal_temperature"] = internal;
+        out["external_temperature"] = external;
         out["lost_before"] = lost;
     }
     return out;
@@ -102,6 +108,22 @@ py::dict data_set_arrays(const HYP_Data& data, bool float32) {
         }
         out["onboard_temperature"] = temperature;
         out["onboard_pressure"] = pressure;
+    }
+    // A file with the meter's temperature columns: the internal one always,
+    // the external one where the file has its column (the continuous-spectrum
+    // meter's files), whose values are then the onboard ones as well.
+    const auto& checks = data.record_checks;
+    if (!checks.empty() && checks.size() == data.records.size()) {
+        const auto count = static_cast<py::ssize_t>(checks.size());
+        const bool with_external = data.onboard_temperatures || data.onboard_temperature_gaps > 0;
+        py::array_t<float> internal(count);
+        py::array_t<float> external(with_external ? count : 0);
+        for (std::size_t i = 0; i < checks.size(); ++i) {
+            internal.mutable_data()[i] = checks[i].internal_temp;
+            if (with_external) external.mutable_data()[i] = checks[i].external_temp;
+        }
+        out["internal_temperature"] = internal;
+        if (with_external) out["external_temperature"] = external;
     }
     return out;
 }

@@ -154,3 +154,72 @@ def test_open_reads_a_processed_file_as_written_and_it_is_not_processed_again(tm
         assert ["%.10g" % v for v in ours] == line[: len(ours)], f"line {row}"
     with pytest.raises(brinmar.RefusedInput, match="This data set holds processed data"):
         brinmar.process(processed, scattering="baseline")
+
+
+def _meter_temperatures(path, channels, with_external):
+    """The meter's temperature columns of a data file brinmar-process decode
+    --meter-temperatures wrote, after the time and the a and c columns:
+    external then internal, or the internal alone (nine-channel); each as
+    the float the decoder kept, which the file's ten digits give back."""
+    after = 1 + 2 * channels
+    columns = [[float(line[after + k]) for line in data_lines(path)] for k in range(2 if with_external else 1)]
+    return [np.array(column, dtype=np.float32) for column in columns]
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_decode_and_open_give_the_meters_temperatures_brinmar_process_decode_writes(case, captures, tmp_path):
+    capture, dev, _ = captures[case]
+    hyp = dev == HYP_DEV
+    brinmar_process("decode", "--dev", dev, capture, "-o", tmp_path, "--meter-temperatures")
+    cli = tmp_path / capture.with_suffix(".dat").name
+    decoded = brinmar.decode(capture, dev)
+    columns = _meter_temperatures(cli, decoded.sizes["wavelength_a"], hyp)
+    np.testing.assert_array_equal(decoded.internal_temperature.values, columns[-1], err_msg=case)
+    external = decoded.external_temperature
+    assert external.dtype == np.float32 and external.dims == ("time",), case
+    assert external.attrs["units"] == decoded.internal_temperature.attrs["units"] == "degree_Celsius", case
+    assert "external" in external.attrs["long_name"], case
+    if hyp:
+        np.testing.assert_array_equal(external.values, columns[0], err_msg=case)
+        assert np.isfinite(external.values).all(), case
+    else:
+        # The nine-channel meter has no external sensor.
+        assert np.isnan(external.values).all(), case
+    # The file read back carries what it holds: both, or the internal alone.
+    opened = brinmar.open(cli)
+    np.testing.assert_array_equal(opened.internal_temperature.values, decoded.internal_temperature.values,
+                                  err_msg=case)
+    assert opened.internal_temperature.attrs == decoded.internal_temperature.attrs, case
+    if hyp:
+        np.testing.assert_array_equal(opened.external_temperature.values, external.values, err_msg=case)
+        assert opened.external_temperature.attrs == external.attrs, case
+    else:
+        assert "external_temperature" not in opened, case
+    # A file without the columns knows neither.
+    brinmar_process("decode", "--dev", dev, capture, "-o", tmp_path / "plain")
+    plain = brinmar.open(tmp_path / "plain" / cli.name)
+    assert "internal_temperature" not in plain and "external_temperature" not in plain, case
+
+
+def test_a_data_file_with_a_start_line_places_its_records_by_the_meters_time_then(tmp_path):
+    # The program writes the acquisition's start and the meter's time then
+    # into the files it saves while acquiring: the records are placed from
+    # that pair, not from the first record's time (here 1000 ms later).
+    brinmar_process("decode", "--dev", HYP_DEV, EXAMPLES / "hyp_example.bin", "-o", tmp_path)
+    lines = (tmp_path / "hyp_example.dat").read_text().splitlines(keepends=True)
+    first_ms = float(data_lines(tmp_path / "hyp_example.dat")[0][0])
+    at = next(i for i, line in enumerate(lines) if "acquisition bin size" in line)
+    start_line = f"2026-06-01T08:00:00Z\t{first_ms - 1000:.0f}\t; acquisition start (UTC) and the meter's time then (ms)\n"
+    (tmp_path / "started.dat").write_text("".join(lines[:at] + [start_line] + lines[at:]))
+    opened = brinmar.open(tmp_path / "started.dat")
+    assert opened.time.encoding["units"] == "milliseconds since 2026-06-01 08:00:00"
+    assert opened.time.values[0] == np.datetime64("2026-06-01T08:00:01", "ns")
+    # As brinmar-process places them in the NetCDF file it writes of it.
+    brinmar_process("process", tmp_path / "started.dat", "-o", tmp_path / "cli.nc", "--format", "netcdf")
+    from_file = brinmar.open(tmp_path / "cli.nc")
+    np.testing.assert_array_equal(opened.time.values, from_file.time.values)
+    # And processed, with the file's start as the command takes it.
+    processed = brinmar.process(opened)
+    np.testing.assert_array_equal(processed.time.values, from_file.time.values)
+    assert processed.time.attrs == from_file.time.attrs
+    assert processed.time.encoding["units"] == from_file.time.encoding["units"]
