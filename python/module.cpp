@@ -23,6 +23,7 @@
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
 #include "data/text_file.h"
+#include "capture_arrays.h"
 #include "data_set_state.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
@@ -98,30 +99,40 @@ py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool f
     std::from_chars(factory.data(), factory.data() + factory.size(), data.factory_temp);
 
     const scratch_file file(".nc");
-    std::unique_ptr<parent_reader> reader;
+    // The attributes are written while the capture decodes: a file of the
+    // library costs a few milliseconds whatever the capture's size.
+    std::exception_ptr failed;
+    std::jthread attributes;
     {
         py::gil_scoped_release unlocked;
-        // The attributes are written while the capture decodes: a file of
-        // the library costs a few milliseconds whatever the capture's size.
-        std::exception_ptr failed;
-        std::jthread attributes([&] {
+        attributes = std::jthread([&] {
             try {
                 write_attributes_file(data, options, file);
             } catch (...) {
                 failed = std::current_exception();
             }
         });
-        reader = decode_raw_capture(dev.file_path, capture_path);
-        attributes.join();
-        if (failed) std::rethrow_exception(failed);
     }
+    decoded_capture decoded;
+    try {
+        decoded = decode_into_arrays(dev.file_path, capture_path, data.a_wl.size(), float32);
+    } catch (...) {
+        py::gil_scoped_release unlocked;
+        attributes.join();
+        throw;
+    }
+    {
+        py::gil_scoped_release unlocked;
+        attributes.join();
+    }
+    if (failed) std::rethrow_exception(failed);
     py::dict out;
-    out["records"] = record_arrays(reader->records, data.a_wl.size(), float32, true);
+    out["records"] = decoded.arrays;
     out["description"] = description_of(data);
     out["wavelength_a"] = array_of(dev.a_wl);
     out["wavelength_c"] = array_of(dev.c_wl);
     out["attributes"] = attributes_in(file);
-    out["lost_count"] = reader->lost_count;
+    out["lost_count"] = decoded.reader->lost_count;
     return out;
 }
 

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import brinmar
-from conftest import EXAMPLES, HYP_DEV, brinmar_process, data_lines, read_truth
+from conftest import EXAMPLES, FAULTS, HYP_DEV, brinmar_process, data_lines, read_truth
 
 CASES = ["hyp example", "flt example", "hyp with faults", "flt with faults"]
 
@@ -223,3 +223,21 @@ def test_a_data_file_with_a_start_line_places_its_records_by_the_meters_time_the
     np.testing.assert_array_equal(processed.time.values, from_file.time.values)
     assert processed.time.attrs == from_file.time.attrs
     assert processed.time.encoding["units"] == from_file.time.encoding["units"]
+
+
+@pytest.mark.parametrize("float32", [False, True])
+def test_a_long_capture_decodes_to_the_simulators_truth_while_it_is_copied(float32, tmp_path):
+    # Thousands of records: copied in many batches while the decoder goes
+    # on, across the record store's blocks, with faults on the way.
+    from conftest import simulate
+
+    capture, truth_file = simulate(HYP_DEV, tmp_path / "long.bin", 4000, 3, *FAULTS["HYP"])
+    kept = [r for r in read_truth(truth_file) if r["fate"] == "ok"]
+    decoded = brinmar.decode(capture, HYP_DEV, float32=float32)
+    wanted = np.float32 if float32 else np.float64
+    assert decoded.sizes["time"] == len(kept) > 2500
+    np.testing.assert_array_equal(decoded.meter_time.values, [r["time"] for r in kept])
+    for tube in "ac":
+        assert decoded[tube].dtype == wanted and decoded[tube].values.flags["C_CONTIGUOUS"]
+        np.testing.assert_array_equal(decoded[tube].values, np.array([r[tube] for r in kept]).astype(wanted))
+    assert np.isfinite(decoded.external_temperature.values).all()
