@@ -53,9 +53,9 @@ devfile read_device_file(const std::filesystem::path& path) {
 }
 
 // The attributes of the NetCDF file the writer makes of `data` without its
-// records, written to `file` (with the interpreter lock let go): those of a
-// Dataset are the file's, whatever the writer comes to say.
-void write_attributes_file(const HYP_Data& data, const netcdf_options& options, const scratch_file& file) {
+// records, written and read back with the interpreter lock let go: those of
+// a Dataset are the file's, whatever the writer comes to say.
+netcdf_attributes attributes_file(const HYP_Data& data, const netcdf_options& options) {
     HYP_Data described;
     described.kind = data.kind;
     described.serial = data.serial;
@@ -65,17 +65,10 @@ void write_attributes_file(const HYP_Data& data, const netcdf_options& options, 
     described.c_wl = data.c_wl;
     described.data_file = data.data_file;
     described.is_processed = data.is_processed;
+    const scratch_file file(".nc");
     const netcdf_access held;
     write_netcdf(described, file.path(), options);
-}
-
-// {"": global attributes, variable: its attributes} of that file.
-py::dict attributes_in(const scratch_file& file) {
-    const py::dict contents = read_netcdf_contents(file.path());
-    py::dict attributes;
-    attributes[""] = contents["attrs"];
-    for (const auto& [name, variable] : contents["variables"].cast<py::dict>()) attributes[name] = variable["attrs"];
-    return attributes;
+    return netcdf_attributes(file.path());
 }
 
 py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool float32, const std::string& start_time) {
@@ -98,16 +91,17 @@ py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool f
     const std::string factory = general_text(data.factory_temp, text_file::header_digits);
     std::from_chars(factory.data(), factory.data() + factory.size(), data.factory_temp);
 
-    const scratch_file file(".nc");
-    // The attributes are written while the capture decodes: a file of the
-    // library costs a few milliseconds whatever the capture's size.
+    // The attributes are written and read back while the capture decodes:
+    // a file of the library costs a few milliseconds whatever the capture's
+    // size.
     std::exception_ptr failed;
+    netcdf_attributes described;
     std::jthread attributes;
     {
         py::gil_scoped_release unlocked;
         attributes = std::jthread([&] {
             try {
-                write_attributes_file(data, options, file);
+                described = attributes_file(data, options);
             } catch (...) {
                 failed = std::current_exception();
             }
@@ -131,7 +125,7 @@ py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool f
     out["description"] = description_of(data);
     out["wavelength_a"] = array_of(dev.a_wl);
     out["wavelength_c"] = array_of(dev.c_wl);
-    out["attributes"] = attributes_in(file);
+    out["attributes"] = described.to_python();
     out["lost_count"] = decoded.reader->lost_count;
     return out;
 }
@@ -162,17 +156,17 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
     // A start given puts the records where it says, also when processed.
     if (!start_time.empty()) data.start.reset();
     options.created = std::time(nullptr);
-    const scratch_file file(".nc");
+    netcdf_attributes described;
     {
         py::gil_scoped_release unlocked;
-        write_attributes_file(data, options, file);
+        described = attributes_file(data, options);
     }
     py::dict out;
     out["records"] = data_set_arrays(data, float32);
     out["description"] = description_of(data);
     out["wavelength_a"] = array_of(std::vector<double>(data.a_wl.begin(), data.a_wl.end()));
     out["wavelength_c"] = array_of(std::vector<double>(data.c_wl.begin(), data.c_wl.end()));
-    out["attributes"] = attributes_in(file);
+    out["attributes"] = described.to_python();
     return out;
 }
 
