@@ -26,6 +26,69 @@ namespace brinmar::python {
 
 namespace {
 
+// Address space the arrays of earlier captures were let go of, kept for
+// the next capture: on a virtual machine the system's zeroing of fresh
+// pages, on their first write, costs more than copying the values into
+// them, and a pipeline decodes capture after capture, letting each go.
+// A few mappings and so many bytes are kept; the rest goes back at once.
+class released_mappings {
+public:
+    // Never destroyed: arrays may be let go of while the interpreter exits.
+    static released_mappings& kept() {
+        static auto* mappings = new released_mappings;
+        return *mappings;
+    }
+
+    // `bytes` of address space (pages backed only as they are written),
+    // with the pages of a kept mapping where there is one. Throws
+    // std::bad_alloc.
+    void* take(std::size_t bytes) {
+        mapping reused{};
+        {
+            const std::lock_guard held(lock_);
+            if (!mappings_.empty()) {
+                reused = mappings_.back();
+                mappings_.pop_back();
+                bytes_ -= reused.bytes;
+            }
+        }
+        if (reused.start) {
+            void* grown = ::mremap(reused.start, reused.bytes, bytes, MREMAP_MAYMOVE);
+            if (grown != MAP_FAILED) return grown;
+            ::munmap(reused.start, reused.bytes);
+        }
+        void* fresh = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (fresh == MAP_FAILED) throw std::bad_alloc();
+        // Only a hint: without large pages the buffer works the same.
+        ::madvise(fresh, bytes, MADV_HUGEPAGE);
+        return fresh;
+    }
+
+    void give(void* start, std::size_t bytes) {
+        {
+            const std::lock_guard held(lock_);
+            if (mappings_.size() < most_mappings && bytes_ + bytes <= most_bytes) {
+                mappings_.push_back({start, bytes});
+                bytes_ += bytes;
+                return;
+            }
+        }
+        ::munmap(start, bytes);
+    }
+
+private:
+    // a and c of the last two captures of a day's length or so.
+    static constexpr std::size_t most_mappings = 4;
+    static constexpr std::size_t most_bytes = std::size_t{512} << 20;
+    struct mapping {
+        void* start = nullptr;
+        std::size_t bytes = 0;
+    };
+    std::mutex lock_;
+    std::vector<mapping> mappings_;
+    std::size_t bytes_ = 0;
+};
+
 // Values in address space reserved at once for the most a capture may
 // hold: pages are backed only as they are written (large pages where the
 // system gives them, as NumPy's own arrays get), and nothing moves or is
@@ -33,14 +96,10 @@ namespace {
 template <typename T>
 class reserved_buffer {
 public:
-    explicit reserved_buffer(std::size_t most) : bytes_(std::max<std::size_t>(most, 1) * sizeof(T)) {
-        void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        // Only a hint: without large pages the buffer works the same.
-        ::madvise(p, bytes_, MADV_HUGEPAGE);
-        data_ = static_cast<T*>(p);
-        most_ = most;
-    }
+    explicit reserved_buffer(std::size_t most)
+        : bytes_(std::max<std::size_t>(most, 1) * sizeof(T)),
+          data_(static_cast<T*>(released_mappings::kept().take(bytes_))),
+          most_(most) {}
     ~reserved_buffer() {
         if (data_) ::munmap(data_, bytes_);
     }
@@ -64,7 +123,7 @@ public:
         data_ = nullptr;
         const py::capsule owner(owned, [](void* m) {
             const auto* held = static_cast<mapping*>(m);
-            ::munmap(held->start, held->bytes);
+            released_mappings::kept().give(held->start, held->bytes);
             delete held;
         });
         return py::array_t<T>(shape, static_cast<const T*>(owned->start), owner);
@@ -72,8 +131,8 @@ public:
 
 private:
     std::size_t bytes_;
-    T* data_ = nullptr;
-    std::size_t most_ = 0;
+    T* data_;
+    std::size_t most_;
 };
 
 // Copies the records a decoder publishes into the buffers, on its own

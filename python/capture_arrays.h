@@ -12,8 +12,10 @@ namespace brinmar::python {
 
 // A raw capture decoded and its records copied, each value once, into the
 // buffers NumPy arrays are made of, on a second thread while the decoder
-// goes on: the copy costs little more than the decoding itself where a core
-// is free.
+// goes on: the copy costs little where a core is free. The memory of a and
+// c arrays let go of is kept (a few, up to 512 MiB) and taken up by the
+// next capture's: the system's zeroing of fresh pages cost more than the
+// copy on a virtual machine.
 struct decoded_capture {
     std::unique_ptr<parent_reader> reader;  // its counters; its records as decoded
     pybind11::dict arrays;                  // as record_arrays(..., with_checks = true)

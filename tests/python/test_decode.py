@@ -241,3 +241,25 @@ def test_a_long_capture_decodes_to_the_simulators_truth_while_it_is_copied(float
         assert decoded[tube].dtype == wanted and decoded[tube].values.flags["C_CONTIGUOUS"]
         np.testing.assert_array_equal(decoded[tube].values, np.array([r[tube] for r in kept]).astype(wanted))
     assert np.isfinite(decoded.external_temperature.values).all()
+
+
+def test_memory_of_arrays_let_go_of_is_taken_up_again_without_touching_arrays_still_held(tmp_path):
+    # The module keeps the memory of a and c that were let go of for the
+    # next capture: small and large captures in turn take it up again, each
+    # decoded in full, while a Dataset held all along keeps its values.
+    from conftest import simulate
+
+    long_capture, truth_file = simulate(HYP_DEV, tmp_path / "long.bin", 3000, 4)
+    held = brinmar.decode(EXAMPLES / "hyp_example.bin", HYP_DEV)
+    expected = {tube: held[tube].values.copy() for tube in "ac"}
+    wanted = {
+        long_capture: np.array([r["c"] for r in read_truth(truth_file) if r["fate"] == "ok"]),
+        EXAMPLES / "hyp_example.bin": expected["c"],
+    }
+    for n in range(8):
+        capture = long_capture if n % 2 else EXAMPLES / "hyp_example.bin"
+        decoded = brinmar.decode(capture, HYP_DEV, float32=n % 3 == 0)
+        np.testing.assert_array_equal(decoded.c.values, wanted[capture].astype(decoded.c.dtype), err_msg=str(n))
+        del decoded
+    for tube in "ac":
+        np.testing.assert_array_equal(held[tube].values, expected[tube])
