@@ -65,7 +65,7 @@ netcdf_attributes attributes_file(const HYP_Data& data, const netcdf_options& op
     described.c_wl = data.c_wl;
     described.data_file = data.data_file;
     described.is_processed = data.is_processed;
-    const scratch_file file(".nc");
+    const scratch_file file(".nc", scratch_place::memory_if_any);
     const netcdf_access held;
     write_netcdf(described, file.path(), options);
     return netcdf_attributes(file.path());
