@@ -46,9 +46,12 @@ public:
         mapping reused{};
         {
             const std::lock_guard held(lock_);
-            if (!mappings_.empty()) {
-                reused = mappings_.back();
-                mappings_.pop_back();
+            // The largest has the most pages to take up.
+            const auto largest = std::max_element(mappings_.begin(), mappings_.end(),
+                                                  [](const mapping& l, const mapping& r) { return l.bytes < r.bytes; });
+            if (largest != mappings_.end()) {
+                reused = *largest;
+                mappings_.erase(largest);
                 bytes_ -= reused.bytes;
             }
         }

@@ -368,3 +368,20 @@ def test_records_of_a_file_without_their_external_temperature_are_named_in_the_r
     whole = brinmar.process(brinmar.open(data_files / "meter" / "hyp_example.dat"), **ONBOARD)
     np.testing.assert_array_equal(brinmar.process(gaps.isel(time=slice(0, -2)), **ONBOARD).a.values,
                                   whole.a.values[:-2])
+
+
+def test_the_onboard_source_on_a_netcdf_file_is_taken_or_refused_as_brinmar_process_does(data_files, tmp_path):
+    # The decoded NetCDF file carries the meter's external temperature where
+    # its writer keeps it; either way the Dataset goes where the command goes.
+    nc = data_files / "hyp_example.nc"
+    done = subprocess.run([os.environ["BRINMAR_PROCESS"], "process", str(nc), "-o", str(tmp_path / "cli.dat"),
+                           *ONBOARD_WORDS], capture_output=True, text=True)
+    opened = brinmar.open(nc)
+    if done.returncode == 0:
+        brinmar.write_processed(opened, tmp_path / "python.dat", **ONBOARD)
+        assert (tmp_path / "python.dat").read_bytes() == (tmp_path / "cli.dat").read_bytes()
+        assert "external_temperature" in opened
+    else:
+        with pytest.raises(brinmar.RefusedInput) as refused:
+            brinmar.process(opened, **ONBOARD)
+        assert str(refused.value) in done.stderr
