@@ -6,15 +6,22 @@
    the xarray Dataset with its attributes) against the C++ decoder alone
    (the reader; and the reader with the copy into a data set that
    "Open Binary File" makes), on one capture from brinmar-sim; the runs
-   taken in turn, the best of each counting.
+   taken in turn, the best of each counting. On a machine busy with other
+   work the best runs of each rarely meet the same load: the ratios are
+   also given as the median of each round's own ratio, whose runs follow
+   one another closely.
 2. Dask: brinmar.dask.process_many of 20 captures on a LocalCluster of two
    worker processes against the same in this one process.
 
     nice python3 bench/python_decode.py --build build/full
+
+It runs itself again with the Python the module was built for (the build's
+Python3_EXECUTABLE) when started with another. --captures 0 leaves Dask out.
 """
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -54,8 +61,11 @@ def decoding(brinmar, sim, folder, records_wanted, repeat):
     for name, rate in rates.items():
         print(f"  {name:24s} {rate:12,.0f} records/s  (best of {repeat}: {min(timings[name]) * 1000:.1f} ms)")
     for name in ("brinmar.decode", "brinmar.decode float32"):
+        paired = {base: statistics.median(b / t for b, t in zip(timings[base], timings[name]))
+                  for base in ("C++ reader", "C++ reader + data set")}
         print(f"  {name} / C++ reader {rates[name] / rates['C++ reader']:.3f},"
-              f" / C++ reader + data set {rates[name] / rates['C++ reader + data set']:.3f}")
+              f" / C++ reader + data set {rates[name] / rates['C++ reader + data set']:.3f};"
+              f" median of the rounds' ratios {paired['C++ reader']:.3f}, {paired['C++ reader + data set']:.3f}")
 
 
 def archive(brinmar, sim, folder, count, records, workers):
@@ -92,6 +102,9 @@ def main():
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
+    python = _built_for(build)
+    if python and Path(python).resolve() != Path(sys.executable).resolve():
+        os.execv(python, [python, *sys.argv])
     # Here and in the workers Dask starts.
     sys.path.insert(0, str(build / "python"))
     os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [str(build / "python"), os.environ.get("PYTHONPATH")]))
@@ -100,7 +113,23 @@ def main():
     sim = build / "tools" / "brinmar-sim"
     with tempfile.TemporaryDirectory() as folder:
         decoding(brinmar, sim, Path(folder), args.records, args.repeat)
-        archive(brinmar, sim, Path(folder), args.captures, args.capture_records, args.workers)
+        if args.captures > 0:
+            archive(brinmar, sim, Path(folder), args.captures, args.capture_records, args.workers)
+
+
+def _built_for(build):
+    """The Python the build's module is for, from its CMake cache; None when
+    it does not say."""
+    try:
+        lines = (build / "CMakeCache.txt").read_text().splitlines()
+    except OSError:
+        return None
+    # The cache keeps FindPython's own choice as an internal entry.
+    for prefix in ("Python3_EXECUTABLE:", "_Python3_EXECUTABLE:"):
+        for line in lines:
+            if line.startswith(prefix):
+                return line.split("=", 1)[1]
+    return None
 
 
 # Dask's worker processes run this file again as they start: only the first run measures.

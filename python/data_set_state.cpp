@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ py::dict description_of(const HYP_Data& data) {
     d["temp_bins"] = array_of<double>(data.temp_bins);
     d["data_file"] = data.data_file;
     d["is_processed"] = data.is_processed ? 1 : 0;
+    d["onboard_temperatures"] = data.onboard_temperatures ? 1 : 0;
+    // Left out when not known: a Dataset's attributes must be writable to NetCDF.
+    if (data.start) {
+        d["start_utc_seconds"] = data.start->utc_seconds;
+        d["start_meter_ms"] = data.start->meter_ms;
+    }
     return d;
 }
 
@@ -90,15 +97,20 @@ void fill_data_set(HYP_Data& data, const py::dict& state) {
         static_cast<std::size_t>(a.shape(1)) != channels || static_cast<std::size_t>(c.shape(1)) != channels)
         throw failure("The data set's a and c do not match its wavelengths and times.");
 
-    const bool checked = state.contains("internal_temperature") && state.contains("lost_before");
-    c_array<float> internal;
-    c_array<std::uint32_t> lost;
-    if (checked) {
-        internal = get<float>(state, "internal_temperature");
-        lost = get<std::uint32_t>(state, "lost_before");
-        if (static_cast<std::size_t>(internal.size()) != count || static_cast<std::size_t>(lost.size()) != count)
+    // Any of the checks makes a check for every record; a file or a NetCDF
+    // file knows nothing of lost records, a NetCDF file nothing of the
+    // external temperature.
+    const auto optional_values = [&]<typename T>(const char* key, T) -> std::optional<c_array<T>> {
+        if (!state.contains(key)) return std::nullopt;
+        c_array<T> values = get<T>(state, key);
+        if (static_cast<std::size_t>(values.size()) != count)
             throw failure("The data set's decoder checks do not match its times.");
-    }
+        return values;
+    };
+    const auto internal = optional_values("internal_temperature", float{});
+    const auto external = optional_values("external_temperature", float{});
+    const auto lost = optional_values("lost_before", std::uint32_t{});
+    const bool checked = internal || external || lost;
     data.records.clear();
     data.record_checks.clear();
     const double* a_rows = a.data();
@@ -106,8 +118,9 @@ void fill_data_set(HYP_Data& data, const py::dict& state) {
     for (std::size_t i = 0; i < count; ++i) {
         decoder_check check;
         if (checked) {
-            check.internal_temp = internal.data()[i];
-            check.lost_before = lost.data()[i];
+            if (internal) check.internal_temp = internal->data()[i];
+            if (external) check.external_temp = external->data()[i];
+            if (lost) check.lost_before = lost->data()[i];
             data.record_checks.push_back(check);
         }
         double* values = data.records.append(time.data()[i], channels, check);
@@ -117,7 +130,8 @@ void fill_data_set(HYP_Data& data, const py::dict& state) {
 
     data.onboard_per_line.rows.clear();
     data.ctd_per_line.rows.clear();
-    if (state.contains("onboard_temperature") && state.contains("onboard_pressure")) {
+    const bool from_file = state.contains("onboard_temperature") && state.contains("onboard_pressure");
+    if (from_file) {
         const auto temperature = get<double>(state, "onboard_temperature");
         const auto pressure = get<double>(state, "onboard_pressure");
         if (static_cast<std::size_t>(temperature.size()) != count || static_cast<std::size_t>(pressure.size()) != count)
@@ -129,6 +143,31 @@ void fill_data_set(HYP_Data& data, const py::dict& state) {
             data.ctd_per_line.rows.push_back(onboard);
         }
     }
+    // The onboard source takes the meter's external temperature when every
+    // record has one, judged on the records held (a slice may have them all
+    // where its whole did not); else what the source said of its own
+    // temperature column.
+    data.onboard_temperature_gaps = 0;
+    if (external) {
+        std::size_t gaps = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!std::isfinite(external->data()[i])) ++gaps;
+        const bool sensor = data.kind != HYP_Data::flt_kind;
+        data.onboard_temperatures = sensor && gaps == 0;
+        // A file names the records without one in its refusal; a capture
+        // of the meter with the sensor has it in every record.
+        if (from_file && sensor) data.onboard_temperature_gaps = gaps;
+        if (!from_file && data.onboard_temperatures)
+            // As a capture's import keeps them: the CTD rows are the merge's.
+            for (std::size_t i = 0; i < count; ++i)
+                data.onboard_per_line.rows.push_back({0.0, 0.0, 0.0, static_cast<double>(external->data()[i])});
+    } else {
+        data.onboard_temperatures = state.contains("onboard_temperatures") && state["onboard_temperatures"].cast<int>() != 0;
+    }
+    data.start.reset();
+    if (state.contains("start_utc_seconds") && state.contains("start_meter_ms"))
+        data.start = meter_clock_start{state["start_utc_seconds"].cast<std::int64_t>(),
+                                       state["start_meter_ms"].cast<double>()};
     if (!data.is_processed && !data.a_wl.empty()) data.assign_ts_coefficients();
     if (!data.a_wl.empty()) data.set_scat_ref(715);
 }

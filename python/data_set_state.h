@@ -14,17 +14,24 @@ namespace brinmar::python {
 
 // The data set without its records, as a dict of plain values and arrays:
 // kind, serial, factory_temperature, header_lines (each line followed by
-// "\n"), a_order, c_order, column_kinds, temp_bins, data_file, is_processed.
+// "\n"), a_order, c_order, column_kinds, temp_bins, data_file, is_processed,
+// onboard_temperatures (whether the onboard source has a temperature for
+// every record), and where the acquisition's start is known
+// start_utc_seconds and start_meter_ms (see meter_clock_start).
 pybind11::dict description_of(const HYP_Data& data);
 
 // Fills a fresh data set from `state`: the description_of keys, the
 // wavelengths (wavelength_a, wavelength_c, nm), and the records: meter_time
-// (ms), a and c (records x channels, 1/m); with internal_temperature
-// (degrees C, NaN unknown) and lost_before also the decoder's checks, with
+// (ms), a and c (records x channels, 1/m); with any of internal_temperature,
+// external_temperature (degrees C, NaN unknown) and lost_before also the
+// decoder's checks (what is missing not known, none lost), with
 // onboard_temperature and onboard_pressure the onboard rows a data file
-// carried. Then as load_file leaves a data set: coefficients chosen, the
-// scattering reference at 715 nm. Throws brinmar::failure when the arrays do
-// not fit together.
+// carried. With external_temperature, the onboard source takes it when
+// every record has one (a capture's records get it as their onboard rows,
+// as its import gives them; a file's records without one are counted for
+// the refusal); without, onboard_temperatures says. Then as load_file leaves
+// a data set: coefficients chosen, the scattering reference at 715 nm.
+// Throws brinmar::failure when the arrays do not fit together.
 void fill_data_set(HYP_Data& data, const pybind11::dict& state);
 
 }  // namespace brinmar::python

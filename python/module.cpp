@@ -19,9 +19,11 @@
 
 #include "data/data_set.h"
 #include "data/netcdf/acquisition_start.h"
+#include "data/netcdf/netcdf_reader.h"
 #include "data/netcdf/netcdf_writer.h"
 #include "data/raw_capture_import.h"
 #include "data/text_file.h"
+#include "capture_arrays.h"
 #include "data_set_state.h"
 #include "instrument/devfile.h"
 #include "instrument/failure.h"
@@ -51,9 +53,9 @@ devfile read_device_file(const std::filesystem::path& path) {
 }
 
 // The attributes of the NetCDF file the writer makes of `data` without its
-// records, written to `file` (with the interpreter lock let go): those of a
-// Dataset are the file's, whatever the writer comes to say.
-void write_attributes_file(const HYP_Data& data, const netcdf_options& options, const scratch_file& file) {
+// records, written and read back with the interpreter lock let go: those of
+// a Dataset are the file's, whatever the writer comes to say.
+netcdf_attributes attributes_file(const HYP_Data& data, const netcdf_options& options) {
     HYP_Data described;
     described.kind = data.kind;
     described.serial = data.serial;
@@ -63,17 +65,10 @@ void write_attributes_file(const HYP_Data& data, const netcdf_options& options, 
     described.c_wl = data.c_wl;
     described.data_file = data.data_file;
     described.is_processed = data.is_processed;
+    const scratch_file file(".nc", scratch_place::memory_if_any);
     const netcdf_access held;
     write_netcdf(described, file.path(), options);
-}
-
-// {"": global attributes, variable: its attributes} of that file.
-py::dict attributes_in(const scratch_file& file) {
-    const py::dict contents = read_netcdf_contents(file.path());
-    py::dict attributes;
-    attributes[""] = contents["attrs"];
-    for (const auto& [name, variable] : contents["variables"].cast<py::dict>()) attributes[name] = variable["attrs"];
-    return attributes;
+    return netcdf_attributes(file.path());
 }
 
 py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool float32, const std::string& start_time) {
@@ -96,31 +91,42 @@ py::dict decode(const devfile& dev, const std::filesystem::path& capture, bool f
     const std::string factory = general_text(data.factory_temp, text_file::header_digits);
     std::from_chars(factory.data(), factory.data() + factory.size(), data.factory_temp);
 
-    const scratch_file file(".nc");
-    std::unique_ptr<parent_reader> reader;
+    // The attributes are written and read back while the capture decodes:
+    // a file of the library costs a few milliseconds whatever the capture's
+    // size.
+    std::exception_ptr failed;
+    netcdf_attributes described;
+    std::jthread attributes;
     {
         py::gil_scoped_release unlocked;
-        // The attributes are written while the capture decodes: a file of
-        // the library costs a few milliseconds whatever the capture's size.
-        std::exception_ptr failed;
-        std::jthread attributes([&] {
+        attributes = std::jthread([&] {
             try {
-                write_attributes_file(data, options, file);
+                described = attributes_file(data, options);
             } catch (...) {
                 failed = std::current_exception();
             }
         });
-        reader = decode_raw_capture(dev.file_path, capture_path);
-        attributes.join();
-        if (failed) std::rethrow_exception(failed);
     }
+    decoded_capture decoded;
+    try {
+        decoded = decode_into_arrays(dev.file_path, capture_path, data.a_wl.size(), float32);
+    } catch (...) {
+        py::gil_scoped_release unlocked;
+        attributes.join();
+        throw;
+    }
+    {
+        py::gil_scoped_release unlocked;
+        attributes.join();
+    }
+    if (failed) std::rethrow_exception(failed);
     py::dict out;
-    out["records"] = record_arrays(reader->records, data.a_wl.size(), float32, true);
+    out["records"] = decoded.arrays;
     out["description"] = description_of(data);
     out["wavelength_a"] = array_of(dev.a_wl);
     out["wavelength_c"] = array_of(dev.c_wl);
-    out["attributes"] = attributes_in(file);
-    out["lost_count"] = reader->lost_count;
+    out["attributes"] = described.to_python();
+    out["lost_count"] = decoded.reader->lost_count;
     return out;
 }
 
@@ -147,19 +153,33 @@ py::dict open_data_file(const std::filesystem::path& path, bool float32, const s
     options.corrected = false;
     // The file's own start line first, as brinmar-process reads it.
     options.start = find_start(data, {start_time, {}, data.data_file});
+    // A start given puts the records where it says, also when processed.
+    if (!start_time.empty()) data.start.reset();
     options.created = std::time(nullptr);
-    const scratch_file file(".nc");
+    netcdf_attributes described;
     {
         py::gil_scoped_release unlocked;
-        write_attributes_file(data, options, file);
+        described = attributes_file(data, options);
     }
     py::dict out;
     out["records"] = data_set_arrays(data, float32);
     out["description"] = description_of(data);
     out["wavelength_a"] = array_of(std::vector<double>(data.a_wl.begin(), data.a_wl.end()));
     out["wavelength_c"] = array_of(std::vector<double>(data.c_wl.begin(), data.c_wl.end()));
-    out["attributes"] = attributes_in(file);
+    out["attributes"] = described.to_python();
     return out;
+}
+
+// What the core reads of a NetCDF file Brinmar wrote, without its records,
+// as a file's reading gives it: the meter, the start, whether processed.
+py::dict netcdf_description(const std::filesystem::path& path) {
+    HYP_Data data;
+    {
+        py::gil_scoped_release unlocked;
+        const netcdf_access held;
+        read_netcdf(path_text(path), data);
+    }
+    return description_of(data);
 }
 
 void write_instrument_text(const py::dict& state, const std::filesystem::path& path) {
@@ -222,6 +242,7 @@ PYBIND11_MODULE(_brinmar, m) {
     m.def("_decode_only", &decode_only, py::arg("device"), py::arg("capture"), py::arg("into_data_set"));
     m.def("_open_data_file", &open_data_file, py::arg("path"), py::arg("float32"), py::arg("start_time"));
     m.def("_read_netcdf", [](const std::filesystem::path& path) { return read_netcdf_contents(path_text(path)); });
+    m.def("_netcdf_description", &netcdf_description, py::arg("path"));
     m.def("_setting_names", [] {
         py::list names;
         for (const setting_name& one : setting_names()) names.append(py::make_tuple(one.name, one.flag));

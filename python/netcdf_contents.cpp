@@ -72,6 +72,11 @@ public:
         const netcdf_access held;
         nc_close(id_);
     }
+    // Closes the file now, with a netcdf_access held by the caller.
+    void close() {
+        if (id_ >= 0) nc_close(id_);
+        id_ = -1;
+    }
     file_reader(const file_reader&) = delete;
     file_reader& operator=(const file_reader&) = delete;
 
@@ -217,6 +222,34 @@ py::dict read_netcdf_contents(const std::string& path) {
     contents["attrs"] = python_attributes(global);
     contents["variables"] = out_variables;
     return contents;
+}
+
+struct netcdf_attributes::read {
+    std::vector<attribute> global;
+    std::vector<variable> variables;
+};
+
+netcdf_attributes::netcdf_attributes(const std::string& path) : read_(std::make_unique<read>()) {
+    file_reader file(path);
+    try {
+        file.read_layout(read_->global, read_->variables);
+    } catch (...) {
+        file.close();
+        throw;
+    }
+    file.close();
+}
+
+netcdf_attributes::netcdf_attributes() = default;
+netcdf_attributes::~netcdf_attributes() = default;
+netcdf_attributes::netcdf_attributes(netcdf_attributes&&) noexcept = default;
+netcdf_attributes& netcdf_attributes::operator=(netcdf_attributes&&) noexcept = default;
+
+py::dict netcdf_attributes::to_python() const {
+    py::dict out;
+    out[""] = python_attributes(read_->global);
+    for (const variable& one : read_->variables) out[one.name.c_str()] = python_attributes(one.attributes);
+    return out;
 }
 
 }  // namespace brinmar::python

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -34,5 +35,24 @@ private:
 // NetCDF, and "Unable to read the NetCDF file <path>: <the library's
 // reason>" for a variable or attribute of a type it does not read.
 pybind11::dict read_netcdf_contents(const std::string& path);
+
+// The attributes alone, read in two steps so that the reading may run on a
+// thread of its own: the constructor reads them without the interpreter,
+// with a netcdf_access held (it throws as read_netcdf_contents does);
+// to_python, with the interpreter, gives {"": global attributes, variable:
+// its attributes} as read_netcdf_contents would.
+class netcdf_attributes {
+public:
+    netcdf_attributes();
+    explicit netcdf_attributes(const std::string& path);
+    ~netcdf_attributes();
+    netcdf_attributes(netcdf_attributes&&) noexcept;
+    netcdf_attributes& operator=(netcdf_attributes&&) noexcept;
+    pybind11::dict to_python() const;
+
+private:
+    struct read;
+    std::unique_ptr<read> read_;
+};
 
 }  // namespace brinmar::python

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "instrument/failure.h"
+#include "instrument/record_store.h"
 
 namespace py = pybind11;
 
@@ -45,44 +46,25 @@ void fill(py::dict& out, const record_store& records, std::size_t channels) {
     out["c"] = c;
 }
 
-}  // namespace
-
-py::dict record_arrays(const record_store& records, std::size_t channels, bool float32, bool with_checks) {
-    const auto count = static_cast<py::ssize_t>(records.size());
+// The records' times and values, each value copied once, straight from the
+// store's blocks, with the interpreter lock let go.
+py::dict record_arrays(const record_store& records, std::size_t channels, bool float32) {
     py::dict out;
-    py::array_t<double> time(count);
+    py::array_t<double> time(static_cast<py::ssize_t>(records.size()));
     double* times = time.mutable_data();
-    py::array_t<float> internal;
-    py::array_t<std::uint32_t> lost;
-    float* internal_into = nullptr;
-    std::uint32_t* lost_into = nullptr;
-    if (with_checks) {
-        internal = py::array_t<float>(count);
-        lost = py::array_t<std::uint32_t>(count);
-        internal_into = internal.mutable_data();
-        lost_into = lost.mutable_data();
-    }
     {
         py::gil_scoped_release unlocked;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            times[i] = records[i].time;
-            if (!with_checks) continue;
-            const decoder_check& check = records.check(i);
-            internal_into[i] = check.internal_temp;
-            lost_into[i] = check.lost_before;
-        }
+        for (std::size_t i = 0; i < records.size(); ++i) times[i] = records[i].time;
     }
     out["meter_time"] = time;
     if (float32)
         fill<float>(out, records, channels);
     else
         fill<double>(out, records, channels);
-    if (with_checks) {
-        out["internal_temperature"] = internal;
-        out["lost_before"] = lost;
-    }
     return out;
 }
+
+}  // namespace
 
 py::dict data_set_arrays(const HYP_Data& data, bool float32) {
     const std::size_t channels = data.a_wl.size();
@@ -91,7 +73,7 @@ py::dict data_set_arrays(const HYP_Data& data, bool float32) {
         if (r.a.size() < channels || r.c.size() < data.c_wl.size())
             throw failure("Line " + std::to_string(i) + " has fewer values than there are wavelengths.");
     }
-    py::dict out = record_arrays(data.records, channels, float32, false);
+    py::dict out = record_arrays(data.records, channels, float32);
     const auto& rows = data.onboard_per_line.rows;
     if (!rows.empty() && rows.size() == data.records.size()) {
         py::array_t<double> temperature(static_cast<py::ssize_t>(rows.size()));
@@ -102,6 +84,22 @@ py::dict data_set_arrays(const HYP_Data& data, bool float32) {
         }
         out["onboard_temperature"] = temperature;
         out["onboard_pressure"] = pressure;
+    }
+    // A file with the meter's temperature columns: the internal one always,
+    // the external one where the file has its column (the continuous-spectrum
+    // meter's files), whose values are then the onboard ones as well.
+    const auto& checks = data.record_checks;
+    if (!checks.empty() && checks.size() == data.records.size()) {
+        const auto count = static_cast<py::ssize_t>(checks.size());
+        const bool with_external = data.onboard_temperatures || data.onboard_temperature_gaps > 0;
+        py::array_t<float> internal(count);
+        py::array_t<float> external(with_external ? count : 0);
+        for (std::size_t i = 0; i < checks.size(); ++i) {
+            internal.mutable_data()[i] = checks[i].internal_temp;
+            if (with_external) external.mutable_data()[i] = checks[i].external_temp;
+        }
+        out["internal_temperature"] = internal;
+        if (with_external) out["external_temperature"] = external;
     }
     return out;
 }

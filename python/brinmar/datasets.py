@@ -27,6 +27,11 @@ _check_attributes = {
         "units": "degree_Celsius",
         "comment": "Not a number where the decoder did not know it.",
     },
+    "external_temperature": {
+        "long_name": "external temperature of the meter: the water's, by the meter's external sensor",
+        "units": "degree_Celsius",
+        "comment": "Not a number where the decoder did not know it; the nine-channel meter has no external sensor.",
+    },
     "lost_before": {
         "long_name": "records the decoder lost (cut short, damaged) or dropped (wrong checksum) "
         "since the record before",
@@ -69,7 +74,11 @@ def _records_dataset(parts):
     attributes = parts["attributes"]
     meter_time = records["meter_time"]
     time_attrs = attributes.get("time", {})
-    offsets = meter_time - meter_time[0] if _since.fullmatch(time_attrs.get("units", "")) and len(meter_time) else meter_time
+    offsets = meter_time
+    if _since.fullmatch(time_attrs.get("units", "")) and len(meter_time):
+        # The start is tied to the meter's clock where a file's start line
+        # says when it read what, else to the first record.
+        offsets = meter_time - parts["description"].get("start_meter_ms", meter_time[0])
     coords = {
         "time": _time_variable(offsets, time_attrs),
         "wavelength_a": ("wavelength_a", parts["wavelength_a"], attributes["wavelength_a"]),
@@ -129,8 +138,9 @@ def decode(capture, device, *, float32=False, start_time=None):
     ``device`` is a Device (read_device_file) or the device file's path.
     Returns an xarray.Dataset: ``a`` (time, wavelength_a) and ``c`` (time,
     wavelength_c) in 1/m, float64 or with ``float32`` float32; ``meter_time``
-    (the meter's milliseconds); the meter's ``internal_temperature`` and the
-    decoder's ``lost_before`` per record. ``time`` is datetime64 (UTC) when
+    (the meter's milliseconds); the meter's ``internal_temperature`` and
+    ``external_temperature`` (NaN for the nine-channel meter, which has no
+    external sensor) and the decoder's ``lost_before`` per record. ``time`` is datetime64 (UTC) when
     the start is known (``start_time`` such as "2010-03-18T14:05:09Z", or
     the stamp of a name Brinmar gave the capture), else the meter's
     milliseconds. Attributes are those of the NetCDF file brinmar-process
@@ -154,11 +164,26 @@ def _is_netcdf(path):
 
 def open(path, *, float32=False, start_time=None):  # noqa: A001 - brinmar.open, as xarray.open_dataset
     """Opens one of Brinmar's files as an xarray.Dataset: an instrument data
-    file of either meter (as decode gives it, without the decoder's checks),
-    a processed text file, or a NetCDF file Brinmar wrote."""
+    file of either meter (as decode gives it, without the decoder's checks;
+    with the meter's temperature columns, its ``internal_temperature`` and
+    ``external_temperature``), a processed text file, or a NetCDF file
+    Brinmar wrote (its variables and attributes as the file holds them;
+    processed as brinmar-process processes the file)."""
     path = os.fspath(path)
     if os.path.isfile(path) and _is_netcdf(path):
         dataset = _contents_dataset(_brinmar._read_netcdf(path))
+        # What the core reads of it, so that it is processed (or refused
+        # as processed) as brinmar-process processes the file; saying it
+        # anew, not as a Dataset written before may have said it.
+        for name in [name for name in dataset.attrs if name.startswith(_state_prefix + "start_")]:
+            del dataset.attrs[name]
+        try:
+            description = _brinmar._netcdf_description(path)
+        except RefusedInput:
+            description = None  # another's NetCDF file: read, but not processed
+        if description is not None:
+            description["data_file"] = path
+            dataset.attrs.update(_state_attributes(description))
         return _float32(dataset) if float32 else dataset
     return _records_dataset(_brinmar._open_data_file(path, float32, start_time or ""))
 
@@ -201,7 +226,10 @@ def process(dataset, *, float32=False, **settings):
     ``scattering_correction``, ``processing``, ``history``), the settings
     in ``brinmar_settings``, and an estimated CTD lag in ``ctd_lag``. A
     Dataset on the calendar stays there (its start is the start_time)."""
-    start = _start_of(dataset) if settings.get("start_time") is None else None
+    # A start the data set knows itself (a file's start line, a NetCDF
+    # file's time) is the core's to apply, as for the file.
+    knows_start = _state_prefix + "start_utc_seconds" in dataset.attrs
+    start = _start_of(dataset) if settings.get("start_time") is None and not knows_start else None
     if start is not None:
         settings = {**settings, "start_time": start}
     words = _settings.words(settings)

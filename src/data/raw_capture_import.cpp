@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -120,6 +121,19 @@ std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_pat
                                                   const import_progress& progress) {
     auto reader = capture_reader(devfile_path);
     feed_capture(*reader, capture_path, progress, {});
+    if (reader->records.empty()) throw failure(nothing_decoded_text);
+    return reader;
+}
+
+std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
+                                                  const std::function<void(const parent_reader&)>& after_chunk) {
+    auto reader = capture_reader(devfile_path);
+    // Every record takes at least a byte of the capture; a capture of
+    // unknown size gets room for as many records as an acquisition.
+    std::error_code unknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(capture_path, unknown);
+    reader->records.keep_blocks_in_place(std::max<std::size_t>(unknown ? 0 : bytes, std::size_t{1} << 25));
+    feed_capture(*reader, capture_path, {}, [&] { after_chunk(*reader); });
     if (reader->records.empty()) throw failure(nothing_decoded_text);
     return reader;
 }

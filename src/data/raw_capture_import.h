@@ -46,6 +46,12 @@ bool is_raw_capture(const std::string& path);
 std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
                                                   const import_progress& progress = {});
 
+// The same, calling after_chunk with the reader after each chunk of the
+// capture went through it. Meanwhile another thread may read the records
+// the store has published (records.size()): their blocks stay in place.
+std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
+                                                  const std::function<void(const parent_reader&)>& after_chunk);
+
 // What import_raw_capture gives `data` besides the records: the device file's
 // wavelengths, lines, channel order, serial and calibration temperature, both
 // sources constant and every correction off.

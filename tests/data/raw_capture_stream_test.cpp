@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -107,6 +109,62 @@ TEST_F(RawCaptureStream, NineChannelCaptureKeepsItsTimeBaseAcrossBatches) {
     stream.insert(stream.end(), 634, 0x55);
     write("capture.bin", stream);
     expect_same_file(dev_path, 7000);
+}
+
+// The Python module copies the records a capture has published after each
+// chunk on another thread while the decoding goes on: what that thread
+// reads is what the decoding gives, across the store's blocks (a few
+// thousand records of 83 channels fill several), and every chunk is told.
+TEST_F(RawCaptureStream, PublishedRecordsAreReadOnAnotherThreadWhileTheCaptureDecodes) {
+    const std::string dev_path = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";
+    devfile dev;
+    dev.parse(dev_path);
+    bytes stream;
+    for (int i = 0; i < 6000; ++i) {
+        hyp_record_values v;
+        v.time_stamp = 250u * static_cast<std::uint32_t>(i);
+        v.a.assign(dev.a_wl.size(), 0.1 + 0.0001 * (i % 97));
+        v.c.assign(dev.c_wl.size(), 0.4 + 0.0001 * (i % 89));
+        const bytes r = encode_hyp_record(dev, v);
+        stream.insert(stream.end(), r.begin(), r.end());
+    }
+    write("capture.bin", stream);
+
+    std::atomic<const record_store*> store = nullptr;
+    std::atomic<std::size_t> published = 0;
+    std::atomic<bool> ended = false;
+    std::vector<double> read;  // each record's time, first a and last c
+    std::jthread reading([&] {
+        std::size_t next = 0;
+        for (bool last = false; !last;) {
+            last = ended.load();
+            const std::size_t count = published.load();
+            for (; next < count; ++next) {
+                const record_view r = (*store.load())[next];
+                read.insert(read.end(), {r.time, r.a[0], r.c[r.c.size() - 1]});
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::size_t chunks = 0;
+    const auto reader = decode_raw_capture(dev_path, path("capture.bin"), [&](const parent_reader& decoding) {
+        ++chunks;
+        store = &decoding.records;
+        published = decoding.records.size();
+    });
+    published = reader->records.size();
+    ended = true;
+    reading.join();
+
+    EXPECT_EQ(chunks, (stream.size() + 4095) / 4096);
+    ASSERT_EQ(reader->records.size(), 6000u);
+    ASSERT_EQ(read.size(), 3 * 6000u);
+    for (std::size_t i = 0; i < 6000; ++i) {
+        const record_view r = reader->records[i];
+        ASSERT_EQ(read[3 * i], r.time) << "record " << i;
+        ASSERT_EQ(read[3 * i + 1], r.a[0]) << "record " << i;
+        ASSERT_EQ(read[3 * i + 2], r.c[r.c.size() - 1]) << "record " << i;
+    }
 }
 
 TEST_F(RawCaptureStream, NothingDecodedCreatesNoFile) {

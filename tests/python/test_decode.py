@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import brinmar
-from conftest import EXAMPLES, HYP_DEV, brinmar_process, data_lines, read_truth
+from conftest import EXAMPLES, FAULTS, HYP_DEV, brinmar_process, data_lines, read_truth
 
 CASES = ["hyp example", "flt example", "hyp with faults", "flt with faults"]
 
@@ -154,3 +154,112 @@ def test_open_reads_a_processed_file_as_written_and_it_is_not_processed_again(tm
         assert ["%.10g" % v for v in ours] == line[: len(ours)], f"line {row}"
     with pytest.raises(brinmar.RefusedInput, match="This data set holds processed data"):
         brinmar.process(processed, scattering="baseline")
+
+
+def _meter_temperatures(path, channels, with_external):
+    """The meter's temperature columns of a data file brinmar-process decode
+    --meter-temperatures wrote, after the time and the a and c columns:
+    external then internal, or the internal alone (nine-channel); each as
+    the float the decoder kept, which the file's ten digits give back."""
+    after = 1 + 2 * channels
+    columns = [[float(line[after + k]) for line in data_lines(path)] for k in range(2 if with_external else 1)]
+    return [np.array(column, dtype=np.float32) for column in columns]
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_decode_and_open_give_the_meters_temperatures_brinmar_process_decode_writes(case, captures, tmp_path):
+    capture, dev, _ = captures[case]
+    hyp = dev == HYP_DEV
+    brinmar_process("decode", "--dev", dev, capture, "-o", tmp_path, "--meter-temperatures")
+    cli = tmp_path / capture.with_suffix(".dat").name
+    decoded = brinmar.decode(capture, dev)
+    columns = _meter_temperatures(cli, decoded.sizes["wavelength_a"], hyp)
+    np.testing.assert_array_equal(decoded.internal_temperature.values, columns[-1], err_msg=case)
+    external = decoded.external_temperature
+    assert external.dtype == np.float32 and external.dims == ("time",), case
+    assert external.attrs["units"] == decoded.internal_temperature.attrs["units"] == "degree_Celsius", case
+    assert "external" in external.attrs["long_name"], case
+    if hyp:
+        np.testing.assert_array_equal(external.values, columns[0], err_msg=case)
+        assert np.isfinite(external.values).all(), case
+    else:
+        # The nine-channel meter has no external sensor.
+        assert np.isnan(external.values).all(), case
+    # The file read back carries what it holds: both, or the internal alone.
+    opened = brinmar.open(cli)
+    np.testing.assert_array_equal(opened.internal_temperature.values, decoded.internal_temperature.values,
+                                  err_msg=case)
+    assert opened.internal_temperature.attrs == decoded.internal_temperature.attrs, case
+    if hyp:
+        np.testing.assert_array_equal(opened.external_temperature.values, external.values, err_msg=case)
+        assert opened.external_temperature.attrs == external.attrs, case
+    else:
+        assert "external_temperature" not in opened, case
+    # A file without the columns knows neither.
+    brinmar_process("decode", "--dev", dev, capture, "-o", tmp_path / "plain")
+    plain = brinmar.open(tmp_path / "plain" / cli.name)
+    assert "internal_temperature" not in plain and "external_temperature" not in plain, case
+
+
+def test_a_data_file_with_a_start_line_places_its_records_by_the_meters_time_then(tmp_path):
+    # The program writes the acquisition's start and the meter's time then
+    # into the files it saves while acquiring: the records are placed from
+    # that pair, not from the first record's time (here 1000 ms later).
+    brinmar_process("decode", "--dev", HYP_DEV, EXAMPLES / "hyp_example.bin", "-o", tmp_path)
+    lines = (tmp_path / "hyp_example.dat").read_text().splitlines(keepends=True)
+    first_ms = float(data_lines(tmp_path / "hyp_example.dat")[0][0])
+    at = next(i for i, line in enumerate(lines) if "acquisition bin size" in line)
+    start_line = f"2026-06-01T08:00:00Z\t{first_ms - 1000:.0f}\t; acquisition start (UTC) and the meter's time then (ms)\n"
+    (tmp_path / "started.dat").write_text("".join(lines[:at] + [start_line] + lines[at:]))
+    opened = brinmar.open(tmp_path / "started.dat")
+    assert opened.time.encoding["units"] == "milliseconds since 2026-06-01 08:00:00"
+    assert opened.time.values[0] == np.datetime64("2026-06-01T08:00:01", "ns")
+    # As brinmar-process places them in the NetCDF file it writes of it.
+    brinmar_process("process", tmp_path / "started.dat", "-o", tmp_path / "cli.nc", "--format", "netcdf")
+    from_file = brinmar.open(tmp_path / "cli.nc")
+    np.testing.assert_array_equal(opened.time.values, from_file.time.values)
+    # And processed, with the file's start as the command takes it.
+    processed = brinmar.process(opened)
+    np.testing.assert_array_equal(processed.time.values, from_file.time.values)
+    assert processed.time.attrs == from_file.time.attrs
+    assert processed.time.encoding["units"] == from_file.time.encoding["units"]
+
+
+@pytest.mark.parametrize("float32", [False, True])
+def test_a_long_capture_decodes_to_the_simulators_truth_while_it_is_copied(float32, tmp_path):
+    # Thousands of records: copied in many batches while the decoder goes
+    # on, across the record store's blocks, with faults on the way.
+    from conftest import simulate
+
+    capture, truth_file = simulate(HYP_DEV, tmp_path / "long.bin", 4000, 3, *FAULTS["HYP"])
+    kept = [r for r in read_truth(truth_file) if r["fate"] == "ok"]
+    decoded = brinmar.decode(capture, HYP_DEV, float32=float32)
+    wanted = np.float32 if float32 else np.float64
+    assert decoded.sizes["time"] == len(kept) > 2500
+    np.testing.assert_array_equal(decoded.meter_time.values, [r["time"] for r in kept])
+    for tube in "ac":
+        assert decoded[tube].dtype == wanted and decoded[tube].values.flags["C_CONTIGUOUS"]
+        np.testing.assert_array_equal(decoded[tube].values, np.array([r[tube] for r in kept]).astype(wanted))
+    assert np.isfinite(decoded.external_temperature.values).all()
+
+
+def test_memory_of_arrays_let_go_of_is_taken_up_again_without_touching_arrays_still_held(tmp_path):
+    # The module keeps the memory of a and c that were let go of for the
+    # next capture: small and large captures in turn take it up again, each
+    # decoded in full, while a Dataset held all along keeps its values.
+    from conftest import simulate
+
+    long_capture, truth_file = simulate(HYP_DEV, tmp_path / "long.bin", 3000, 4)
+    held = brinmar.decode(EXAMPLES / "hyp_example.bin", HYP_DEV)
+    expected = {tube: held[tube].values.copy() for tube in "ac"}
+    wanted = {
+        long_capture: np.array([r["c"] for r in read_truth(truth_file) if r["fate"] == "ok"]),
+        EXAMPLES / "hyp_example.bin": expected["c"],
+    }
+    for n in range(8):
+        capture = long_capture if n % 2 else EXAMPLES / "hyp_example.bin"
+        decoded = brinmar.decode(capture, HYP_DEV, float32=n % 3 == 0)
+        np.testing.assert_array_equal(decoded.c.values, wanted[capture].astype(decoded.c.dtype), err_msg=str(n))
+        del decoded
+    for tube in "ac":
+        np.testing.assert_array_equal(held[tube].values, expected[tube])
