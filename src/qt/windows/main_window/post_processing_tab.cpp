@@ -164,27 +164,23 @@ post_processing_tab::post_processing_tab(QWidget* parent) : QWidget(parent) {
     auto* switching_grid = new QGridLayout(switching);
     switching_grid->addWidget(CB_Switching, 0, 0, 1, 3);
     switching_grid->addWidget(PD_SwitchingFrom, 1, 0, 1, 3);
-    switching_grid->addWidget(named<QLabel>("L_SwitchChannel", "c channel"), 2, 0);
-    switching_grid->addWidget(E_SwitchChannel, 2, 1);
-    switching_grid->addWidget(new QLabel("nm"), 2, 2);
-    switching_grid->addWidget(named<QLabel>("L_SwitchStep", "Smallest step"), 3, 0);
-    switching_grid->addWidget(E_SwitchStep, 3, 1);
-    switching_grid->addWidget(new QLabel("1/m"), 3, 2);
-    switching_grid->addWidget(named<QLabel>("L_SwitchDuration", "Shortest period"), 4, 0);
-    switching_grid->addWidget(E_SwitchDuration, 4, 1);
-    switching_grid->addWidget(new QLabel("s"), 4, 2);
+    // A labelled box and its unit, one row of the group.
+    const auto field_row = [&](const char* label_name, const char* label, QLineEdit* box, const char* unit, int row) {
+        switching_grid->addWidget(named<QLabel>(label_name, label), row, 0);
+        switching_grid->addWidget(box, row, 1);
+        switching_grid->addWidget(new QLabel(unit), row, 2);
+    };
+    field_row("L_SwitchChannel", "c channel", E_SwitchChannel, "nm", 2);
+    field_row("L_SwitchStep", "Smallest step", E_SwitchStep, "1/m", 3);
+    field_row("L_SwitchDuration", "Shortest period", E_SwitchDuration, "s", 4);
     E_SwitchFlush = named<QLineEdit>("E_SwitchFlush", "30");
     E_SwitchFlush->setToolTip("Total water within this time of either end of a filtered period is left out of the "
                               "particulate file while the tubes flush");
-    switching_grid->addWidget(named<QLabel>("L_SwitchFlush", "Flush time"), 5, 0);
-    switching_grid->addWidget(E_SwitchFlush, 5, 1);
-    switching_grid->addWidget(new QLabel("s"), 5, 2);
+    field_row("L_SwitchFlush", "Flush time", E_SwitchFlush, "s", 5);
     E_SwitchMaxEdge = named<QLineEdit>("E_SwitchMaxEdge", "60");
     E_SwitchMaxEdge->setToolTip("A filtered period begins and ends with a sharp step in c: three quarters of its "
                                 "depth within this time of the step");
-    switching_grid->addWidget(named<QLabel>("L_SwitchMaxEdge", "Longest edge"), 6, 0);
-    switching_grid->addWidget(E_SwitchMaxEdge, 6, 1);
-    switching_grid->addWidget(new QLabel("s"), 6, 2);
+    field_row("L_SwitchMaxEdge", "Longest edge", E_SwitchMaxEdge, "s", 6);
     PD_ParticulateSpan = named<QComboBox>("PD_ParticulateSpan");
     PD_ParticulateSpan->setToolTip("Records before the first or after the last filtered period, whose dissolved "
                                    "part is the nearest period's held: marked in the particulate file, or left out");
