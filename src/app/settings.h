@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/continuous_split.h"
 #include "ui/settings_store.h"
 
 namespace brinmar {
@@ -53,5 +54,14 @@ public:
     // either way.
     void save(ui::settings_store& store) const;
 };
+
+// "Split continuous files": stored on its own as continuous_split_value, 0
+// never, 1 hourly, 2 daily. A value missing, not an integer or another
+// number reads as never, so that a file is cut only when someone chose it.
+inline constexpr const char* continuous_split_value = "splitcontinuous";
+continuous_split read_continuous_split(ui::settings_store& store);
+// Throws brinmar::failure("Unable to write to registry!") when the store
+// refuses the value.
+void write_continuous_split(ui::settings_store& store, continuous_split split);
 
 }  // namespace brinmar
