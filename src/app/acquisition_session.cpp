@@ -915,9 +915,12 @@ void acquisition_session::offer_interrupted_captures() {
 
 void acquisition_session::save_acquired(HYP_Data& data, const std::string& path,
                                         const std::function<void(const std::string&)>& writer, const std::string& also) {
+    // Cut by the hour or the day, the file being written is not the chosen
+    // name; uncut, it is, and is named twice to no harm.
+    const std::string writing = acq_.live_save_name.empty() ? std::string() : main_.data->cont_file_path();
     save_file(data, path,
               {acq_.live_save_name, main_.reader ? main_.reader->rx_bytes.file_path() : std::string(),
-               main_.RealTime.E_Device.Text, also},
+               main_.RealTime.E_Device.Text, also, writing},
               writer);
 }
 
