@@ -394,7 +394,10 @@ void acquisition_session::B_StopClick() {
             last_save_at_stop();
         }
         main_.data->cont_stream.close();
-        main_.PostProcess.E_File.Text = acq_.live_save_name;
+        // Cut by the hour or the day, the chosen name is no file: the last
+        // part is.
+        const std::string last_file = main_.data->cont_file_path();
+        main_.PostProcess.E_File.Text = last_file.empty() ? acq_.live_save_name : last_file;
     } else {
         mirror_reader_records();
         main_.PostProcess.E_File.Text = not_saved_file_text;

@@ -1337,6 +1337,7 @@ TEST_F(AcquisitionSession, CutByTheHourANextFileThatCannotBeOpenedIsAFailedSaveA
     tick_at(13);
     session.B_StopClick();
     EXPECT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(main.PostProcess.E_File.Text, second) << "the last part, not the chosen name, which is no file";
     EXPECT_EQ(times_in(first), (std::vector<double>{1000, 2000, 3000, 2779750}));
     EXPECT_EQ(times_in(second), (std::vector<double>{2780000, 2781000, 2782000, 2783000}));
     std::vector<std::string> names;
