@@ -409,7 +409,10 @@ void acquisition_session::B_StopClick() {
             last_save_at_stop();
         }
         main_.data->cont_stream.close();
-        main_.PostProcess.E_File.Text = acq_.live_save_name;
+        // Cut by the hour or the day, the chosen name is no file: the last
+        // part is.
+        const std::string last_file = main_.data->cont_file_path();
+        main_.PostProcess.E_File.Text = last_file.empty() ? acq_.live_save_name : last_file;
     } else {
         mirror_reader_records();
         main_.PostProcess.E_File.Text = not_saved_file_text;
@@ -528,6 +531,7 @@ void acquisition_session::tick(std::time_t now) {
             window_.save_dialog.set_title("");
             if (chosen) {
                 try {
+                    data.cont_split = main_.split_continuous;
                     data.start_cont_saving(*chosen);
                     acq_.live_save_name = *chosen;
                     window_.caption.set_text(*chosen);
@@ -624,9 +628,11 @@ void acquisition_session::last_save_at_stop() {
     data.cont_stream.close();
     // A failed write may have left part of a line; the file keeps whole
     // records only.
+    const std::string file = data.cont_file_path();
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > data.cont_saved_bytes)
-        std::filesystem::resize_file(path, data.cont_saved_bytes, error);
+    if (!file.empty() && std::filesystem::is_regular_file(file, error) &&
+        std::filesystem::file_size(file, error) > data.cont_saved_bytes)
+        std::filesystem::resize_file(file, data.cont_saved_bytes, error);
     const std::size_t held = data.records.size();
     const std::size_t unsaved = held - std::min(held, data.cont_saved_count);
     if (ask(std::to_string(unsaved) + (unsaved == 1 ? " record exists" : " records exist") +
@@ -740,15 +746,18 @@ void acquisition_session::save_continuously(std::time_t now) {
         saving_failed(now, e.what());
         return;
     }
+    // Cut by the hour or the day, the file of the latest records; none
+    // before the first record.
+    const std::string file = data.cont_file_path();
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, error);
     // Writes to a file whose folder was removed (a USB stick pulled) still
     // succeed, into a file nobody can reach any more.
-    if (error && !std::filesystem::exists(path, error)) {
-        saving_failed(now, path + " no longer exists.");
+    if (!file.empty() && error && !std::filesystem::exists(file, error)) {
+        saving_failed(now, file + " no longer exists.");
         return;
     }
-    if (!error) ui_.L_SizeOfFile.set_text(file_size_text(size));
+    if (!file.empty() && !error) ui_.L_SizeOfFile.set_text(file_size_text(size));
     if (!acq_.save_problem.empty()) {
         acq_.save_problem.clear();
         if (ui_.L_NotSaving) ui_.L_NotSaving->set_text("");
@@ -757,7 +766,7 @@ void acquisition_session::save_continuously(std::time_t now) {
 
 std::string acquisition_session::append_unsaved() {
     auto& data = *main_.data;
-    if (acq_.live_save_name.empty() || !acq_.save_problem.empty() || !data.cont_stream.is_open()) return {};
+    if (acq_.live_save_name.empty() || !acq_.save_problem.empty() || !data.cont_saving_ready()) return {};
     try {
         data.append_cont_saving();
     } catch (const failure& e) {
@@ -927,9 +936,12 @@ void acquisition_session::offer_interrupted_captures() {
 
 void acquisition_session::save_acquired(HYP_Data& data, const std::string& path,
                                         const std::function<void(const std::string&)>& writer, const std::string& also) {
+    // Cut by the hour or the day, the file being written is not the chosen
+    // name; uncut, it is, and is named twice to no harm.
+    const std::string writing = acq_.live_save_name.empty() ? std::string() : main_.data->cont_file_path();
     save_file(data, path,
               {acq_.live_save_name, main_.reader ? main_.reader->rx_bytes.file_path() : std::string(),
-               main_.RealTime.E_Device.Text, also},
+               main_.RealTime.E_Device.Text, also, writing},
               writer);
 }
 
@@ -971,6 +983,7 @@ void acquisition_session::A_SaveFromDeviceExecute() {
     const auto chosen = choose_file("save_data");
     if (!chosen) return;
     if (keep_saving) {
+        data.cont_split = main_.split_continuous;
         data.start_cont_saving(*chosen);
         data.append_cont_saving();
         // Only now: a file that failed to open must not be appended to.

@@ -102,6 +102,11 @@ menu_bar::menu_bar()
                // The meter's temperatures as extra columns of the files "Save
                // Raw Data From Device" writes; off, the files are as ever.
                check_item("M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", true),
+               // One of three, like a group of radio items: an underway
+               // system's cruise-long file cut by the hour or the day.
+               check_item("M_SplitNever", "Split continuous files: never", true),
+               check_item("M_SplitHourly", "Split continuous files: hourly", true),
+               check_item("M_SplitDaily", "Split continuous files: daily", true),
                check_item("M_Sealook", "Sealook Mode", false),
                bound_to("SetSchedule1", action_id::A_SetSchedule, {}, false),
            }},

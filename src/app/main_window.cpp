@@ -84,6 +84,9 @@ TF_Main::TF_Main(main_window_toolkit toolkit) : ui_(toolkit) {
     menus.item("M_Sealook").handler = [this] { M_SealookClick(); };
     menus.item("M_ClockTime").handler = [this] { M_ClockTimeClick(); };
     menus.item("M_MeterTemperatures").handler = [this] { M_MeterTemperaturesClick(); };
+    menus.item("M_SplitNever").handler = [this] { choose_continuous_split(continuous_split::never); };
+    menus.item("M_SplitHourly").handler = [this] { choose_continuous_split(continuous_split::hourly); };
+    menus.item("M_SplitDaily").handler = [this] { choose_continuous_split(continuous_split::daily); };
 }
 
 void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_series,
@@ -125,6 +128,8 @@ void TF_Main::FormActivate(TFr_ParentFrame& spectral, TFr_ParentFrame& time_seri
     menus.item("M_ClockTime").checked = ui_.store.read_int(clock_time_value).value_or(0) != 0;
     menus.item("M_MeterTemperatures").checked = ui_.store.read_int(meter_temperatures_value).value_or(0) != 0;
     data->write_meter_temperatures = menus.item("M_MeterTemperatures").checked;
+    split_continuous = read_continuous_split(ui_.store);
+    show_continuous_split();
     water_panel_visible = ui_.store.read_int(water_panel_value).value_or(0) != 0;
     menus.item("M_WaterCorrections").checked = water_panel_visible;
     for (auto [list, value, remembered] :
@@ -373,6 +378,18 @@ void TF_Main::M_MeterTemperaturesClick() {
     if (data) data->write_meter_temperatures = item.checked;
     if (!ui_.store.write_int(meter_temperatures_value, item.checked ? 1 : 0))
         throw failure("Unable to write to registry!");
+}
+
+void TF_Main::show_continuous_split() {
+    menus.item("M_SplitNever").checked = split_continuous == continuous_split::never;
+    menus.item("M_SplitHourly").checked = split_continuous == continuous_split::hourly;
+    menus.item("M_SplitDaily").checked = split_continuous == continuous_split::daily;
+}
+
+void TF_Main::choose_continuous_split(continuous_split split) {
+    split_continuous = split;
+    show_continuous_split();
+    write_continuous_split(ui_.store, split);
 }
 
 bool TF_Main::FormClose() {

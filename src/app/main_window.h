@@ -278,6 +278,15 @@ public:
     // the check has changed all the same.
     void M_MeterTemperaturesClick();
     static constexpr const char* meter_temperatures_value = "metertemperatures";
+    // "Split continuous files: never / hourly / daily": the choice becomes
+    // split_continuous, the three items' marks show it alone, and it is kept
+    // (write_continuous_split). Continuous saving started afterwards is cut
+    // so; one already running keeps what it began with. Throws
+    // failure("Unable to write to registry!") when the store refuses; the
+    // choice has changed all the same.
+    void choose_continuous_split(continuous_split split);
+    // Read from the settings at the first activation; never until then.
+    continuous_split split_continuous = continuous_split::never;
     // View choices kept between runs in the settings store, read at the first
     // activation: the water panel (1 or 0, written when toggled) and each
     // tab's scattering method (its list's item, written when it changes,
@@ -370,6 +379,8 @@ public:
     bool water_panel_visible = false;
 
 private:
+    // The three split items' marks from split_continuous.
+    void show_continuous_split();
     // The session's ending builds on close_port_and_cont_file.
     friend class acquisition_session;
 

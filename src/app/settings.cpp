@@ -106,4 +106,17 @@ void reg::save(ui::settings_store& store) const {
     check(store.write_string("particulate_max_edge_s", shortest_text(particulate_max_edge_s)));
 }
 
+continuous_split read_continuous_split(ui::settings_store& store) {
+    switch (store.read_int(continuous_split_value).value_or(0)) {
+        case 1: return continuous_split::hourly;
+        case 2: return continuous_split::daily;
+        default: return continuous_split::never;
+    }
+}
+
+void write_continuous_split(ui::settings_store& store, continuous_split split) {
+    const int stored = split == continuous_split::hourly ? 1 : split == continuous_split::daily ? 2 : 0;
+    if (!store.write_int(continuous_split_value, stored)) throw failure("Unable to write to registry!");
+}
+
 }  // namespace brinmar

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/continuous_split.h"
 #include "data/data_set.h"
 #include "data/filtered_switching.h"
 #include "ui/settings_store.h"
@@ -77,5 +78,14 @@ bool particulate_seconds_valid(double seconds);
 // The particulate choices of `settings` applied to the switching settings
 // of `data`, as brinmar-process particulate applies its options.
 void apply_particulate_choices(const reg& settings, HYP_Data& data);
+
+// "Split continuous files": stored on its own as continuous_split_value, 0
+// never, 1 hourly, 2 daily. A value missing, not an integer or another
+// number reads as never, so that a file is cut only when someone chose it.
+inline constexpr const char* continuous_split_value = "splitcontinuous";
+continuous_split read_continuous_split(ui::settings_store& store);
+// Throws brinmar::failure("Unable to write to registry!") when the store
+// refuses the value.
+void write_continuous_split(ui::settings_store& store, continuous_split split);
 
 }  // namespace brinmar

@@ -17,6 +17,7 @@
 #include "data/ctd_lag.h"
 #include "data/filtered_switching.h"
 #include "data/gen_helper.h"
+#include "data/continuous_split.h"
 #include "data/meter_clock_start.h"
 #include "data/quality_flags.h"
 #include "data/residual_temperature.h"
@@ -304,6 +305,23 @@ public:
     // (header, then every record held at the next append). Throws like
     // start_cont_saving, the stream then closed.
     void resume_cont_saving(const std::string& path);
+    // Cuts continuous saving into one file per UTC hour or day, each with
+    // the whole header; kept as it was when saving started. The path given
+    // to start_cont_saving and resume_cont_saving is then the chosen name,
+    // and a record goes to the file of its own period (split_file_name),
+    // opened on the first record of that period: a period without records
+    // gets no file. A record stamped earlier than the file being written
+    // stays in it, so no file is ever written twice. A failure to open the
+    // next file throws as a failed write does; resume_cont_saving tries
+    // that file again. Without the acquisition's start (start) the records
+    // cannot be placed on the calendar and nothing is cut.
+    continuous_split cont_split = continuous_split::never;
+    // The file continuous saving writes now: the chosen name uncut, else the
+    // current period's file; empty before the first record was given one.
+    std::string cont_file_path() const;
+    // Continuous saving was started and its file is open, or (cut) waits
+    // for the first record to open one.
+    bool cont_saving_ready() const;
     // (a(676) - a(650)) / c(650) of corrected_records[line]; 0 when a(715)
     // exceeds a(650) by more than 0.001. Throws when there is no such entry.
     double chl_a(int line) const;
@@ -473,6 +491,17 @@ private:
     // Whether the continuous-saving file was started with the meter's
     // temperature columns: its appended lines must match its header.
     bool cont_meter_temperatures_ = false;
+    // Cut continuous saving: how, the chosen name, the UTC start of the
+    // period whose file is current (none before the first record), and the
+    // index of that file's first record.
+    continuous_split cont_split_applied_ = continuous_split::never;
+    std::string cont_chosen_path_;
+    std::optional<std::int64_t> cont_period_;
+    std::size_t cont_file_first_ = 0;
+    // The file of `period` made anew, header written, its first record
+    // `first`; throws like start_cont_saving.
+    void open_cont_period(std::int64_t period, std::size_t first);
+    void append_cont_saving_cut();
 
     struct sample {  // what one record was measured in
         double temp;  // degrees C

@@ -333,39 +333,92 @@ std::uintmax_t written_length(std::ofstream& out) {
 void HYP_Data::start_cont_saving(const std::string& path) {
     if (cont_stream.is_open()) cont_stream.close();
     cont_stream.clear();
-    text_file::open_for_saving(cont_stream, path);
     // A new file holds no records yet, whatever an earlier file got.
     cont_saved_count = 0;
     cont_saved_bytes = 0;
-    errno = 0;
-    write_instrument_header(cont_stream);
+    cont_chosen_path_ = path;
+    cont_split_applied_ = start ? cont_split : continuous_split::never;
+    cont_period_.reset();
+    cont_file_first_ = 0;
     // The lines follow the header, whatever the switch says later.
     cont_meter_temperatures_ = write_meter_temperatures;
+    if (cont_split_applied_ != continuous_split::never) {
+        // Opened now when there is a record to name it, so that a name that
+        // cannot be written is refused at once, as an uncut one is.
+        if (!records.empty())
+            open_cont_period(split_period_start(cont_split_applied_, *start, records[0].time), 0);
+        return;
+    }
+    text_file::open_for_saving(cont_stream, path);
+    errno = 0;
+    write_instrument_header(cont_stream);
     cont_stream.flush();
     if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
     cont_saved_bytes = written_length(cont_stream);
+}
+
+void HYP_Data::open_cont_period(std::int64_t period, std::size_t first) {
+    if (cont_stream.is_open()) cont_stream.close();
+    cont_stream.clear();
+    cont_period_ = period;
+    cont_file_first_ = first;
+    cont_saved_bytes = 0;
+    text_file::open_for_saving(cont_stream, split_file_name(cont_chosen_path_, period));
+    errno = 0;
+    // Every part's header as the first one's, though the switch (which only
+    // "Save Raw Data From Device" holds on) has gone off since.
+    const bool now = std::exchange(write_meter_temperatures, cont_meter_temperatures_);
+    write_instrument_header(cont_stream);
+    write_meter_temperatures = now;
+    cont_stream.flush();
+    if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
+    cont_saved_bytes = written_length(cont_stream);
+}
+
+std::string HYP_Data::cont_file_path() const {
+    if (cont_split_applied_ == continuous_split::never) return cont_chosen_path_;
+    return cont_period_ ? split_file_name(cont_chosen_path_, *cont_period_) : std::string();
+}
+
+bool HYP_Data::cont_saving_ready() const {
+    if (cont_stream.is_open()) return true;
+    return cont_split_applied_ != continuous_split::never && !cont_period_;
 }
 
 void HYP_Data::resume_cont_saving(const std::string& path) {
     namespace fs = std::filesystem;
     if (cont_stream.is_open()) cont_stream.close();
     cont_stream.clear();
+    const bool cut = cont_split_applied_ != continuous_split::never;
+    // Cut, before its first file: the next append opens it.
+    if (cut && !cont_period_) return;
+    const std::string file = cut ? cont_file_path() : path;
     std::error_code error;
-    const bool regular = fs::is_regular_file(path, error);
-    const std::uintmax_t length = regular ? fs::file_size(path, error) : 0;
-    const bool kept = cont_saved_bytes > 0 && !error && (regular ? length >= cont_saved_bytes : fs::exists(path, error));
+    const bool regular = fs::is_regular_file(file, error);
+    const std::uintmax_t length = regular ? fs::file_size(file, error) : 0;
+    const bool kept = cont_saved_bytes > 0 && !error && (regular ? length >= cont_saved_bytes : fs::exists(file, error));
     if (!kept) {
-        start_cont_saving(path);
+        if (!cut) {
+            start_cont_saving(path);
+            return;
+        }
+        // This period's file anew; the earlier periods' files are whole.
+        cont_saved_count = cont_file_first_;
+        open_cont_period(*cont_period_, cont_file_first_);
         return;
     }
     if (regular && length > cont_saved_bytes) {
-        fs::resize_file(path, cont_saved_bytes, error);
+        fs::resize_file(file, cont_saved_bytes, error);
         if (error) throw failure(text_file::open_failed_text);
     }
-    text_file::open_for_appending(cont_stream, path);
+    text_file::open_for_appending(cont_stream, file);
 }
 
 void HYP_Data::append_cont_saving() {
+    if (cont_split_applied_ != continuous_split::never) {
+        append_cont_saving_cut();
+        return;
+    }
     if (!cont_stream.is_open()) throw failure("Continuous saving has not been started.");
     const std::size_t count = records.size();
     if (count == cont_saved_count) return;
@@ -382,6 +435,37 @@ void HYP_Data::append_cont_saving() {
     if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
     cont_saved_count = count;
     cont_saved_bytes = written_length(cont_stream);
+}
+
+void HYP_Data::append_cont_saving_cut() {
+    const std::size_t count = records.size();
+    if (count < cont_saved_count) cont_saved_count = 0;
+    // A meter clock that stepped back would otherwise name a file already
+    // written, and opening it would wipe it.
+    const auto period_of = [this](std::size_t i) {
+        const std::int64_t own = split_period_start(cont_split_applied_, *start, records[i].time);
+        return cont_period_ && own < *cont_period_ ? *cont_period_ : own;
+    };
+    std::size_t first = cont_saved_count;
+    while (first < count) {
+        const std::int64_t period = period_of(first);
+        if (!cont_period_ || period != *cont_period_) {
+            open_cont_period(period, first);
+        } else if (!cont_stream.is_open()) {
+            throw failure("Continuous saving has not been started.");
+        }
+        std::vector<int> lines;
+        std::size_t end = first;
+        for (; end < count && period_of(end) == period; ++end) lines.push_back(static_cast<int>(end));
+        errno = 0;
+        write_lines(cont_stream, std::move(lines), false, false, false, true, false, false, nullptr,
+                    cont_meter_temperatures_);
+        cont_stream.flush();
+        if (!cont_stream) throw write_refusal(cont_write_failed_text, errno);
+        cont_saved_count = end;
+        cont_saved_bytes = written_length(cont_stream);
+        first = end;
+    }
 }
 
 }  // namespace brinmar

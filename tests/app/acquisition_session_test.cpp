@@ -1362,6 +1362,53 @@ TEST_F(AcquisitionSession, ContinuousSaveFolderRemovedMidRunIsReportedAndSavingT
         << "written anew with every record held";
 }
 
+// Cut by the hour, the file of the next hour cannot be opened (a folder of
+// that name stands in its way): said as a continuous save that failed, the
+// acquisition goes on with every record, and once the way is clear each
+// record is in the file of its hour, once. The file is named at t0 + 3 s
+// (01:13:42 UTC) with the meter at 2000 ms, so the meter's 2780000 ms is
+// 02:00:00.000 UTC.
+TEST_F(AcquisitionSession, CutByTheHourANextFileThatCannotBeOpenedIsAFailedSaveAndNothingIsLost) {
+    main.run_menu_item("M_SplitHourly");
+    const std::string folder = scratch.path("cut");
+    std::filesystem::create_directories(folder);
+    const std::string first = folder + "/cruise_20261203T010000Z.dat";
+    const std::string second = folder + "/cruise_20261203T020000Z.dat";
+    std::filesystem::create_directory(second);
+    start_and_run(folder + "/cruise.dat");
+    EXPECT_EQ(main.acquisition.live_save_name, folder + "/cruise.dat");
+    // One chunk a tick; a record is decoded once the next one arrives.
+    send(2779750);  // 01:59:59.750
+    send(2780000);  // 02:00:00.000
+    send(2781000);
+    tick_at(4);
+    tick_at(5);
+    EXPECT_TRUE(boxes.showings.empty());
+    tick_at(6);  // 02:00:00.000 decoded
+    ASSERT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(boxes.showings[0].title, "Not saving");
+    const std::string reason = "Unable to open file for saving.  Is this file opened in another program?";
+    EXPECT_EQ(L_NotSaving.text(), "Not saving: " + reason);
+    EXPECT_EQ(main.acquisition.acq_state, acquisition_state::acq_running);
+    EXPECT_EQ(times_in(first), (std::vector<double>{1000, 2000, 3000, 2779750}));
+
+    std::filesystem::remove(second);
+    send(2782000);
+    tick_at(12);  // retried
+    EXPECT_EQ(L_NotSaving.text(), "");
+    send(2783000);
+    tick_at(13);
+    session.B_StopClick();
+    EXPECT_EQ(boxes.showings.size(), 1u);
+    EXPECT_EQ(main.PostProcess.E_File.Text, second) << "the last part, not the chosen name, which is no file";
+    EXPECT_EQ(times_in(first), (std::vector<double>{1000, 2000, 3000, 2779750}));
+    EXPECT_EQ(times_in(second), (std::vector<double>{2780000, 2781000, 2782000, 2783000}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cruise_20261203T010000Z.dat", "cruise_20261203T020000Z.dat"}));
+}
+
 class AcquisitionSpool : public AcquisitionSession {
 protected:
     AcquisitionSpool() : AcquisitionSession(true) {}

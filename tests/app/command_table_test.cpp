@@ -103,6 +103,9 @@ TEST(MenuBar, MenusAndItemsInOrderWithTheirCaptionsShortcutsAndStates) {
         {"M_Reconnect", "Reconnect automatically", "", true, true},
         {"M_NetcdfMetadata", "NetCDF Metadata\u2026", "", true, true},
         {"M_MeterTemperatures", "Meter Temperatures in Saved Raw Data", "", true, true},
+        {"M_SplitNever", "Split continuous files: never", "", true, true},
+        {"M_SplitHourly", "Split continuous files: hourly", "", true, true},
+        {"M_SplitDaily", "Split continuous files: daily", "", true, true},
         {"M_Sealook", "Sealook Mode", "", false, true},
         {"SetSchedule1", "Set Schedule...", "", false, true},
     };
@@ -135,7 +138,8 @@ TEST(MenuBar, OnlyTheOptionsAndClockTimeCarryACheckMarkAndAllStartUnchecked) {
             EXPECT_FALSE(i.checked) << i.name;
         }
     EXPECT_EQ(checkable, (std::vector<std::string>{"M_WaterCorrections", "M_AutoTemp", "M_Reconnect",
-                                                   "M_NetcdfMetadata", "M_MeterTemperatures", "M_Sealook",
+                                                   "M_NetcdfMetadata", "M_MeterTemperatures", "M_SplitNever",
+                                                   "M_SplitHourly", "M_SplitDaily", "M_Sealook",
                                                    "M_ClockTime"}));
 }
 

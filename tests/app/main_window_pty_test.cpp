@@ -119,6 +119,9 @@ protected:
     }
     void TearDown() override { end_sim(); }
 
+    // A run cut by the hour across a boundary, into `folder`, checked.
+    void cut_across_an_hour(const std::string& folder);
+
     bool spooling_;
     bool threaded_;
     std::unique_ptr<sim_process> sim;
@@ -536,6 +539,14 @@ TEST_F(MainWindowPty, ContinuousSavingToAFullDiskLosesNothing) {
     EXPECT_TRUE(failures.reports.empty());
 }
 
+// The lines of a text file.
+std::vector<std::string> text_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 class MainWindowPtySpool : public MainWindowPty {
 protected:
     MainWindowPtySpool() : MainWindowPty(true) {}
@@ -822,6 +833,87 @@ TEST_F(MainWindowPtySpool, StopTakesInTheRecordsThatArrivedSinceTheLastTick) {
     for (const auto& r : decodable(read_truth_file(truth_path).records, count)) expected.push_back(r.time_ms);
     EXPECT_EQ(times_of(saved.records), expected);
 }
+
+// Cut by the hour, a run across 02:00 UTC. The file is named for the moment
+// one second before two by the window's clock, so the records from a second
+// of meter time after the choice belong to the next hour: the two files
+// hold the simulator's records, each once and in order, split where their
+// times on the calendar say, each with the header an uncut file has (that
+// of "Save Raw Data From Device" afterwards, whose records they hold).
+void MainWindowPty::cut_across_an_hour(const std::string& folder) {
+    // Five seconds of records: the choice comes well before the last of
+    // them, even on a busy machine.
+    constexpr int count = 500;
+    constexpr std::time_t before_two = 1796263199;  // 2026-12-03T01:59:59Z
+    std::filesystem::create_directories(folder + "cut");
+    ASSERT_TRUE(main.run_menu_item("M_SplitHourly"));
+    const std::string truth = folder + "truth.txt";
+    start_sim({"--dev", hyp_dev, "--rate", "100", "--count", std::to_string(count), "--truth", truth});
+    start_acquisition();
+    save_dialog.answers.push_back(folder + "cut/cruise.dat");
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (main.data->records.size() + 1 < count && std::chrono::steady_clock::now() < deadline) {
+        if (main.acquisition.acq_state == acquisition_state::acq_choose_file)
+            jumped = before_two - t0 - (tenths + 1) / 10;
+        tick();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(main.data->records.size() + 1, static_cast<std::size_t>(count));
+    tick();
+    ASSERT_TRUE(main.run_command(action_id::A_Stop));
+    ASSERT_TRUE(main.data->start.has_value());
+    EXPECT_EQ(main.data->start->utc_seconds, before_two);
+    const double boundary_ms = main.data->start->meter_ms + 1000;
+
+    save_dialog.answers.push_back(folder + "whole.dat");
+    ASSERT_TRUE(main.run_command(action_id::A_SaveFromDevice));
+    const std::vector<std::string> whole = text_lines(folder + "whole.dat");
+    ASSERT_GE(whole.size(), static_cast<std::size_t>(count));
+    const std::vector<std::string> header(whole.begin(), whole.end() - count);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "cut"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"cruise_20261203T010000Z.dat", "cruise_20261203T020000Z.dat"}));
+
+    std::vector<std::string> record_lines;
+    std::vector<double> times;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        SCOPED_TRACE(names[f]);
+        const std::string path = folder + "cut/" + names[f];
+        const std::vector<std::string> lines = text_lines(path);
+        ASSERT_GT(lines.size(), header.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(header.size())),
+                  header);
+        record_lines.insert(record_lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(header.size()),
+                            lines.end());
+        HYP_Data part;
+        part.load_file(path, false);
+        ASSERT_FALSE(part.records.empty());
+        for (const auto& r : part.records) {
+            EXPECT_EQ(r.time >= boundary_ms, f == 1) << "record at " << r.time << " ms";
+            times.push_back(r.time);
+        }
+    }
+    EXPECT_EQ(record_lines, std::vector<std::string>(whole.end() - count, whole.end()));
+    std::vector<double> expected;
+    for (const auto& r : decodable(read_truth_file(truth).records, count)) expected.push_back(r.time_ms);
+    EXPECT_EQ(times, expected);
+    EXPECT_TRUE(boxes.showings.empty());
+    EXPECT_TRUE(failures.reports.empty());
+}
+
+TEST_F(MainWindowPty, ContinuousSavingCutByTheHourKeepsEveryRecordOnceAcrossTheBoundary) {
+    cut_across_an_hour(dir.path("hourly") + "/");
+}
+
+// The program's way: the data path's own thread writes the files as the
+// bytes arrive, whenever that is.
+TEST_F(MainWindowPtyThreaded, ContinuousSavingCutByTheHourKeepsEveryRecordOnceAcrossTheBoundary) {
+    cut_across_an_hour(dir.path("hourly") + "/");
+}
+
 }  // namespace
 }  // namespace brinmar
 

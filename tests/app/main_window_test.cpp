@@ -352,6 +352,36 @@ TEST_F(MainWindow, MeterTemperaturesStartOffAndAreKeptInTheStore) {
     EXPECT_TRUE(next.menus.item("M_MeterTemperatures").checked);
 }
 
+// Three items, one choice: never until someone picks another, and kept for
+// the next run.
+TEST_F(MainWindow, SplittingContinuousFilesIsOneOfThreeNeverByDefaultAndKept) {
+    const auto marks = [](const TF_Main& m) {
+        return std::vector<bool>{m.menus.item("M_SplitNever").checked, m.menus.item("M_SplitHourly").checked,
+                                 m.menus.item("M_SplitDaily").checked};
+    };
+    ui.activate(main);
+    EXPECT_EQ(main.split_continuous, continuous_split::never);
+    EXPECT_EQ(marks(main), (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(store.writes.empty()) << "nothing written until the user asks";
+
+    EXPECT_TRUE(main.run_menu_item("M_SplitHourly"));
+    EXPECT_EQ(main.split_continuous, continuous_split::hourly);
+    EXPECT_EQ(marks(main), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(main.run_menu_item("M_SplitHourly"));
+    EXPECT_EQ(marks(main), (std::vector<bool>{false, true, false})) << "choosing it again keeps it";
+    EXPECT_TRUE(main.run_menu_item("M_SplitDaily"));
+    EXPECT_EQ(marks(main), (std::vector<bool>{false, false, true}));
+
+    window_fixture next_ui;
+    TF_Main next{next_ui.toolkit(store)};
+    next_ui.activate(next);
+    EXPECT_EQ(next.split_continuous, continuous_split::daily) << "kept for the next run";
+    EXPECT_EQ(marks(next), (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(next.run_menu_item("M_SplitNever"));
+    EXPECT_EQ(marks(next), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(read_continuous_split(store), continuous_split::never);
+}
+
 TEST_F(MainWindow, SealookModeRefusesToClose) {
     ui.activate(main);
     EXPECT_TRUE(main.FormClose());

@@ -396,5 +396,44 @@ TEST(Settings, TheLagRelationAndParticulateChoicesAreCheckedWhenRead) {
     }
 }
 
+// Only a value someone chose cuts a file; anything else is never.
+TEST(Settings, SplittingContinuousFilesIsReadOnItsOwnAndNeverUnlessChosen) {
+    const std::optional<stored_value> missing;
+    struct {
+        const char* name;
+        std::optional<stored_value> stored;
+        continuous_split expected;
+    } cases[] = {
+        {"missing", missing, continuous_split::never},
+        {"never", stored_value{0}, continuous_split::never},
+        {"hourly", stored_value{1}, continuous_split::hourly},
+        {"daily", stored_value{2}, continuous_split::daily},
+        {"a choice that does not exist", stored_value{3}, continuous_split::never},
+        {"negative", stored_value{-1}, continuous_split::never},
+        {"a string", stored_value{std::string("1")}, continuous_split::never},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_store store;
+        store.values = used_store();
+        put(store, continuous_split_value, c.stored);
+        EXPECT_EQ(read_continuous_split(store), c.expected);
+    }
+    for (const auto split : {continuous_split::never, continuous_split::hourly, continuous_split::daily}) {
+        memory_store store;
+        write_continuous_split(store, split);
+        EXPECT_EQ(read_continuous_split(store), split);
+    }
+    memory_store refusing;
+    refusing.writable = false;
+    try {
+        write_continuous_split(refusing, continuous_split::daily);
+        ADD_FAILURE() << "no failure";
+    } catch (const failure& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to registry!");
+    }
+}
+
 }  // namespace
+
 }  // namespace brinmar

@@ -815,7 +815,6 @@ TEST_F(Program, StartClearsTheLabelsOfTheRunBefore) {
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
 
-
 // The continuous file's folder goes (a USB stick pulled): the tick's own
 // "Not saving" box, a real one, stays open for seconds while the meter sends
 // at ten times its rate; then the window's thread is kept busy; then the
@@ -914,6 +913,36 @@ TEST_F(Program, ABoxLeftOpenAndABusyWindowLoseNoRecord) {
     EXPECT_EQ(file_size(app->main().reader->rx_bytes.file_path()), all_bytes);
     EXPECT_EQ(sim.terminate(5s), 0) << sim.errors();
 }
+
+// The three split items of the real menu behave as one choice: one mark,
+// never at first, choosing the marked one again keeps it, and the choice is
+// there at the next start.
+TEST_F(Program, SplitContinuousFilesIsOneMarkOfThreeKeptForTheNextStart) {
+    const auto marks = [this] {
+        return std::vector<bool>{menu_item("M_SplitNever")->isChecked(), menu_item("M_SplitHourly")->isChecked(),
+                                 menu_item("M_SplitDaily")->isChecked()};
+    };
+    app = std::make_unique<qt::program>();
+    app->show();
+    for (const char* name : {"M_SplitNever", "M_SplitHourly", "M_SplitDaily"}) {
+        ASSERT_NE(menu_item(name), nullptr) << name;
+        EXPECT_TRUE(menu_item(name)->isCheckable()) << name;
+    }
+    EXPECT_EQ(menu_item("M_SplitDaily")->text(), "Split continuous files: daily");
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false})) << "never unless asked";
+    menu_item("M_SplitNever")->trigger();
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false})) << "the mark stays on a second choice";
+    menu_item("M_SplitHourly")->trigger();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
+
+    app.reset();
+    app = std::make_unique<qt::program>();
+    app->show();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
+    menu_item("M_SplitNever")->trigger();
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
+}
+
 }  // namespace
 }  // namespace brinmar
 
@@ -1004,4 +1033,5 @@ TEST_F(Program, TheSourceListsTakeNoTypedText) {
 }
 
 }  // namespace
+
 }  // namespace brinmar
