@@ -275,7 +275,11 @@ ui::answer acquisition_session::ask(const std::string& text, const std::string& 
 
 std::optional<std::string> acquisition_session::choose_file(const std::string& purpose) {
     data_lock::released free_data_path(&main_.acquisition_lock);
-    return window_.save_dialog.run(purpose);
+    // Records are saved as a data file, a capture as a binary file.
+    window_.save_dialog.set_filter(purpose == "save_binary" ? ui::binary_files_filter : ui::data_files_filter);
+    auto chosen = window_.save_dialog.run(purpose);
+    window_.save_dialog.set_filter(ui::all_files_filter);
+    return chosen;
 }
 
 void acquisition_session::show_form(modal_form& form) {

@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* all_files_only = "All Files|*.*";
 // The files each command reads or writes, with every file second.
-constexpr const char* data_files = "Data Files (*.dat)|*.dat|All Files|*.*";
+constexpr const char* data_files = ui::data_files_filter;
 constexpr const char* ctd_files = "CTD Files (*.txt *.cnv *.csv)|*.txt;*.cnv;*.csv|All Files|*.*";
 constexpr const char* water_files = "Water Calibration Files|*.wcf|All Files|*.*";
 
@@ -383,7 +383,7 @@ void post_processing_commands::M_OpenBinaryClick() {
     if (main_.commands[action_id::A_Stop].enabled) return;
 
     ui_.open_dialog.set_title("Open Raw Binary Data");
-    ui_.open_dialog.set_filter("Binary Files|*.bin|All Files|*.*");
+    ui_.open_dialog.set_filter(ui::binary_files_filter);
     const auto path = ui_.open_dialog.run("open_binary");
     if (!path) return;
     ui_.open_dialog.set_filter(all_files_only);

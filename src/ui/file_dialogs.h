@@ -14,6 +14,9 @@ namespace brinmar::ui {
 // "Device Files (*.dev)|*.DEV|All Files|*.*". Patterns match without regard to
 // case; the toolkit translates the text into its own form.
 inline constexpr const char* all_files_filter = "All Files (*.*)|*.*";
+// Brinmar's own kinds, each with every file as the second choice.
+inline constexpr const char* data_files_filter = "Data Files (*.dat)|*.dat|All Files|*.*";
+inline constexpr const char* binary_files_filter = "Binary Files (*.bin)|*.bin|All Files|*.*";
 
 // A file dialog shared by all commands. Title, filter and file name are state
 // of the dialog, kept here rather than in the toolkit: a command sets what it

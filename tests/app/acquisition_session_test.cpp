@@ -961,6 +961,11 @@ TEST_F(AcquisitionSessionSaves, NeverOverWhatTheAcquisitionUsesAndWholeOrNotAtAl
         std::ofstream(roomy, std::ios::binary) << earlier;
         save_dialog.answers = {roomy};
         EXPECT_EQ(testing::failure_of(kind.save), "(no failure)");
+        // The dialog offers the kind of file the save writes, every file second.
+        ASSERT_FALSE(save_dialog.filters.empty());
+        EXPECT_EQ(save_dialog.filters.back(), kind.file_name == "raw.bin"
+                                                  ? "Binary Files (*.bin)|*.bin|All Files|*.*"
+                                                  : "Data Files (*.dat)|*.dat|All Files|*.*");
         if (kind.file_name == "raw.bin") {
             EXPECT_EQ(bytes_of(roomy), bytes_of(spool)) << "every byte received";
         } else {

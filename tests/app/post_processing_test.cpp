@@ -38,7 +38,7 @@ const std::string flt_bin = examples + "/flt_example.bin";
 
 constexpr const char* all_files_only = "All Files|*.*";
 constexpr const char* water_filter = "Water Calibration Files|*.wcf|All Files|*.*";
-constexpr const char* binary_filter = "Binary Files|*.bin|All Files|*.*";
+constexpr const char* binary_filter = "Binary Files (*.bin)|*.bin|All Files|*.*";
 constexpr const char* no_records_text = "Unable to read binary file.  Do you have the right devfile specified?";
 
 using shown_box = fakes::scripted_message_boxes::shown;
