@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "instrument/failure.h"
 #include "instrument/flt_temperatures.h"
@@ -22,6 +23,7 @@ constexpr int blocks_per_frame = 10;
 constexpr int channel_lines = 18;
 constexpr int channels_per_tube = 9;
 constexpr std::size_t block_bytes = 2 + 3 * channel_lines;
+static_assert(std::tuple_size_v<decltype(flt_channel_lines::a_line)> == channels_per_tube);
 
 std::uint32_t little_endian16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
 

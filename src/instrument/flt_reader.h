@@ -11,6 +11,16 @@
 
 namespace brinmar {
 
+// Where the device file's sorted a and c channels (the records' order) sit
+// among a frame's 18 channel lines: channel k of a is line a_line[k].
+struct flt_channel_lines {
+    std::array<int, 9> a_line{}, c_line{};
+};
+
+// False unless `dev` has the shape of a parsed nine-channel device file,
+// which conversion indexes without further checks; `lines` is then filled.
+bool map_flt_channel_lines(const devfile& dev, flt_channel_lines& lines);
+
 // Reader of the nine-channel meter. Each 637-byte frame is
 //   00 FF 00 FF | length 634 | BCD serial | model byte | 4 kept words |
 //   10 x (time word, 18 three-byte signal counts) | 18 reference counts |
@@ -30,16 +40,6 @@ namespace brinmar {
 // empty external temperature and the running time once a frame is converted.
 // They are shown when feed or finish_input returns or throws, with the newest
 // values: a chunk may hold many frames, and only the last texts are seen.
-// Where the device file's sorted a and c channels (the records' order) sit
-// among a frame's 18 channel lines: channel k of a is line a_line[k].
-struct flt_channel_lines {
-    std::array<int, 9> a_line{}, c_line{};
-};
-
-// False unless `dev` has the shape of a parsed nine-channel device file,
-// which conversion indexes without further checks; `lines` is then filled.
-bool map_flt_channel_lines(const devfile& dev, flt_channel_lines& lines);
-
 class flt_reader : public parent_reader {
 public:
     explicit flt_reader(serial_link_factory make_link = {},
