@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "data/text_file.h"
@@ -117,12 +118,24 @@ bool is_raw_capture(const std::string& path) {
     return std::search(start.begin(), start.end(), std::begin(registration), std::end(registration)) != start.end();
 }
 
-std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
-                                                  const import_progress& progress) {
+namespace {
+
+std::unique_ptr<parent_reader> decode_with_counts(const std::string& devfile_path, const std::string& capture_path,
+                                                  const import_progress& progress, record_counts* counts) {
     auto reader = capture_reader(devfile_path);
+    if (counts) reader->packets.hand_counts_to(record_counts_collector(*counts, reader->dev));
     feed_capture(*reader, capture_path, progress, {});
+    // The store is the caller's and may not outlive the reader.
+    reader->packets.hand_counts_to({});
     if (reader->records.empty()) throw failure(nothing_decoded_text);
     return reader;
+}
+
+}  // namespace
+
+std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
+                                                  const import_progress& progress) {
+    return decode_with_counts(devfile_path, capture_path, progress, nullptr);
 }
 
 std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_path, const std::string& capture_path,
@@ -139,8 +152,13 @@ std::unique_ptr<parent_reader> decode_raw_capture(const std::string& devfile_pat
 }
 
 std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_path, const std::string& capture_path,
-                                                  HYP_Data& data, const import_progress& progress) {
-    auto reader = decode_raw_capture(devfile_path, capture_path, progress);
+                                                  HYP_Data& data, const import_progress& progress,
+                                                  record_counts* counts) {
+    // Decoded into a store of their own: `counts` is left as it was when
+    // nothing decodes, as `data` is.
+    record_counts decoded_counts;
+    auto reader = decode_with_counts(devfile_path, capture_path, progress, counts ? &decoded_counts : nullptr);
+    if (counts) *counts = std::move(decoded_counts);
     data.records.assign(reader->records.begin(), reader->records.end());
     data.record_checks.clear();
     for (std::size_t i = 0; i < reader->records.size(); ++i) data.record_checks.push_back(reader->records.check(i));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/data_set.h"
+#include "data/record_counts.h"
 #include "instrument/parent_reader.h"
 
 namespace brinmar {
@@ -30,8 +31,11 @@ using import_progress = std::function<void(std::size_t bytes_done, std::size_t b
 // model; the device file's own texts; the nine-channel decoder's texts;
 // "Unable to read binary file.  Do you have the right devfile specified?"
 // when nothing decodes. `data` is changed only when records decode.
+// With `counts`, it also receives the raw counts of every record, one row
+// per record of `data` (record_counts, which says what they cost).
 std::unique_ptr<parent_reader> import_raw_capture(const std::string& devfile_path, const std::string& capture_path,
-                                                  HYP_Data& data, const import_progress& progress = {});
+                                                  HYP_Data& data, const import_progress& progress = {},
+                                                  record_counts* counts = nullptr);
 
 // Whether `path` looks like a raw capture: the meter's registration bytes
 // (FF 00 FF, shared by both models' patterns) within its first 64 KiB, the

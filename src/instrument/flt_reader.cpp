@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "instrument/failure.h"
 #include "instrument/flt_temperatures.h"
@@ -22,6 +23,7 @@ constexpr int blocks_per_frame = 10;
 constexpr int channel_lines = 18;
 constexpr int channels_per_tube = 9;
 constexpr std::size_t block_bytes = 2 + 3 * channel_lines;
+static_assert(std::tuple_size_v<decltype(flt_channel_lines::a_line)> == channels_per_tube);
 
 std::uint32_t little_endian16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
 
@@ -49,14 +51,9 @@ int next_match(int state, std::uint8_t byte) {
     return state % 2 == 1 && byte == 0x00 ? 1 : 0;
 }
 
-// Where the sorted channels' counts sit among a frame's channel lines.
-struct channel_lines_map {
-    std::array<int, channels_per_tube> a_line{}, c_line{};
-};
+}  // namespace
 
-// False unless the device file has the shape of a parsed nine-channel file,
-// which conversion indexes without further checks.
-bool map_channel_lines(const devfile& dev, channel_lines_map& map) {
+bool map_flt_channel_lines(const devfile& dev, flt_channel_lines& map) {
     const std::size_t bins = dev.num_tempbins;
     if (dev.column_kinds.size() != channel_lines || dev.a_order.size() != channels_per_tube ||
         dev.c_order.size() != channels_per_tube || dev.a_offsets.size() != channels_per_tube ||
@@ -84,8 +81,6 @@ bool map_channel_lines(const devfile& dev, channel_lines_map& map) {
     }
     return true;
 }
-
-}  // namespace
 
 flt_reader::flt_reader(serial_link_factory make_link, std::unique_ptr<ACR_Helper> status_sink)
     : parent_reader(std::move(make_link)), status(std::move(status_sink)) {
@@ -360,8 +355,8 @@ void flt_reader::read_references() {
 }
 
 void flt_reader::convert_frame() {
-    channel_lines_map lines;
-    if (!map_channel_lines(dev, lines)) {
+    flt_channel_lines lines;
+    if (!map_flt_channel_lines(dev, lines)) {
         // Without a calibration the frame cannot be converted; dropping it
         // keeps the decoder moving through the stream.
         mode = 0;
@@ -426,15 +421,14 @@ void flt_reader::convert_frame() {
             a[k] = dev.a_offsets[k] - std::log(a_ratio) / path - a_adjust[k];
         }
     }
+    // The frame's counts become the packets' newest, before the frame is
+    // pushed with them; the next frame fills the other set.
+    std::swap(packets.counts(), frame_counts_);
     // One packet per record; only the newest is kept, holding every block's time.
     packets.push_back(frame, blocks_per_frame);
     labels_.frame = true;
     labels_.internal_temp = int_temp;
     labels_.time_ms = frame.flt_times[blocks_per_frame - 1];
-
-    // The frame's counts become the packets' newest; the next frame fills
-    // the other set.
-    std::swap(packets.counts(), frame_counts_);
     mode = 0;
 }
 

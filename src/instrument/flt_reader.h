@@ -1,5 +1,6 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,16 @@
 #include "instrument/parent_reader.h"
 
 namespace brinmar {
+
+// Where the device file's sorted a and c channels (the records' order) sit
+// among a frame's 18 channel lines: channel k of a is line a_line[k].
+struct flt_channel_lines {
+    std::array<int, 9> a_line{}, c_line{};
+};
+
+// False unless `dev` has the shape of a parsed nine-channel device file,
+// which conversion indexes without further checks; `lines` is then filled.
+bool map_flt_channel_lines(const devfile& dev, flt_channel_lines& lines);
 
 // Reader of the nine-channel meter. Each 637-byte frame is
 //   00 FF 00 FF | length 634 | BCD serial | model byte | 4 kept words |

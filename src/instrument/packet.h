@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace brinmar {
@@ -46,9 +48,16 @@ struct packet_counts {
 
 // The packets a reader accepted: how many, and the newest one with its counts
 // (what the labels and the automatic temperature read). A day of records
-// keeps no packet of its own.
+// keeps no packet of its own; whoever wants every packet's counts is handed
+// each as it is pushed.
 class packet_log {
 public:
+    // Called with each pushed packet's counts and the number of records it
+    // gave, after its records were stored; empty (the default): nobody keeps
+    // them. Kept by clear().
+    using counts_sink = std::function<void(const packet_counts& counts, std::size_t records)>;
+    void hand_counts_to(counts_sink sink) { sink_ = std::move(sink); }
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // The newest packet; only while not empty.
@@ -57,11 +66,13 @@ public:
     void push_back(const packet& p) {
         last_ = p;
         ++size_;
+        if (sink_) sink_(counts_, 1);
     }
     // `count` packets of which `p` is the newest (a nine-channel frame's records).
     void push_back(const packet& p, std::size_t count) {
         last_ = p;
         size_ += count;
+        if (sink_) sink_(counts_, count);
     }
     // Where the decoder writes the counts of the packet it is about to push.
     packet_counts& counts() { return counts_; }
@@ -74,6 +85,7 @@ private:
     std::size_t size_ = 0;
     packet last_;
     packet_counts counts_;
+    counts_sink sink_;
 };
 
 }  // namespace brinmar

@@ -218,3 +218,63 @@ TEST_F(RawCaptureStream, ImportKeepsTheDecodersChecksForTheQualityFlags) {
 
 }  // namespace
 }  // namespace brinmar
+
+namespace brinmar {
+namespace {
+
+// Each record's counts, read from the bytes the meter sent (after the
+// 32-byte header, per channel big-endian c reference, a reference, c signal,
+// a signal), and none of the record the checksum drops: the counts' rows stay
+// the records'. A capture that decodes nothing leaves them as they were.
+TEST_F(RawCaptureStream, ImportKeepsEachRecordsCountsOnlyWhenAsked) {
+    const std::string dev_path = BRINMAR_EXAMPLES_DIR "/hyp_example.dev";
+    devfile dev;
+    dev.parse(dev_path);
+    const std::size_t n = dev.a_wl.size();
+    bytes stream;
+    std::vector<bytes> kept;
+    for (int i = 0; i < 5; ++i) {
+        hyp_record_values v;
+        v.time_stamp = 250u * static_cast<std::uint32_t>(i);
+        v.a.assign(n, 0.1 * (i + 1));
+        v.c.assign(n, 0.4 + 0.2 * i);
+        bytes r = encode_hyp_record(dev, v);
+        if (i == 2) r[40] ^= 0x01;  // the checksum no longer matches
+        else kept.push_back(r);
+        stream.insert(stream.end(), r.begin(), r.end());
+    }
+    write("capture.bin", stream);
+
+    HYP_Data plain;
+    import_raw_capture(dev_path, path("capture.bin"), plain);
+    HYP_Data d;
+    record_counts counts;
+    import_raw_capture(dev_path, path("capture.bin"), d, {}, &counts);
+    ASSERT_EQ(d.records.size(), 4u);
+    for (std::size_t r = 0; r < 4; ++r) EXPECT_EQ(d.records[r].a, plain.records[r].a) << r;
+    ASSERT_EQ(counts.a_channels, n);
+    ASSERT_EQ(counts.c_channels, n);
+    ASSERT_EQ(counts.rows(), 4u);
+    const auto word = [](const bytes& r, std::size_t at) { return std::int32_t{r[at]} << 8 | std::int32_t{r[at + 1]}; };
+    for (std::size_t r = 0; r < kept.size(); ++r) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t at = 32 + 8 * k, row = r * n + k;
+            ASSERT_EQ(counts.c_reference[row], word(kept[r], at)) << "record " << r << " channel " << k;
+            ASSERT_EQ(counts.a_reference[row], word(kept[r], at + 2)) << "record " << r << " channel " << k;
+            ASSERT_EQ(counts.c_signal[row], word(kept[r], at + 4)) << "record " << r << " channel " << k;
+            ASSERT_EQ(counts.a_signal[row], word(kept[r], at + 6)) << "record " << r << " channel " << k;
+        }
+    }
+    // More absorption, less signal: the rows are the records' in order.
+    EXPECT_GT(counts.a_signal[0], counts.a_signal[n]);
+    EXPECT_GT(counts.a_signal[n], counts.a_signal[2 * n]);
+
+    write("nothing.bin", bytes(4096, 0x55));
+    const record_counts before = counts;
+    EXPECT_THROW(import_raw_capture(dev_path, path("nothing.bin"), d, {}, &counts), failure);
+    EXPECT_EQ(counts.a_signal, before.a_signal);
+    EXPECT_EQ(counts.rows(), 4u);
+}
+
+}  // namespace
+}  // namespace brinmar

@@ -8,10 +8,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +24,8 @@
 #include "data/netcdf/acquisition_start.h"
 #include "data/raw_capture_import.h"
 #include "instrument/failure.h"
+#include "instrument/flt_reader.h"
+#include "instrument/hyp_reader.h"
 #include "instrument/number_text.h"
 #include "process/process_options.h"
 #include "netcdf_file.h"
@@ -280,6 +286,171 @@ TEST(ProcessBinary, ParticulateFindsTheFilteredPeriodsAndWritesWhatTheLibraryWri
                                         dir.path("scheduled.dat") + "'");
     ASSERT_EQ(scheduled.status, 0) << scheduled.err;
     EXPECT_NE(scheduled.out.find(": 1 filtered periods -> "), std::string::npos) << scheduled.out;
+}
+
+// Every record's counts as the decoder itself gives them: the capture fed
+// 16 bytes at a time, fewer than any packet holds, so that a feed accepts at
+// most one packet, whose counts are then the newest (back_counts). Laid out
+// as the file lays them out: a row per record, the records' channels; a
+// nine-channel frame's ten records each take their block's signals and the
+// frame's references, of the lines its device file maps the channels to.
+struct decoded_counts {
+    std::size_t a_channels = 0, c_channels = 0;
+    std::vector<double> a_signal, a_reference, c_signal, c_reference;
+};
+
+decoded_counts counts_from_the_decoder(const std::string& dev, const std::string& capture, bool nine_channel) {
+    std::unique_ptr<parent_reader> reader;
+    if (nine_channel)
+        reader = std::make_unique<flt_reader>();
+    else
+        reader = std::make_unique<hyp_reader>();
+    reader->load_devfile(dev);
+    flt_channel_lines lines;
+    if (nine_channel) {
+        EXPECT_TRUE(map_flt_channel_lines(reader->dev, lines));
+    }
+    decoded_counts out;
+    out.a_channels = nine_channel ? 9 : reader->dev.a_wl.size();
+    out.c_channels = nine_channel ? 9 : reader->dev.c_wl.size();
+    const auto take_newest = [&](std::size_t packets_before) {
+        if (reader->packets.size() == packets_before) return;
+        const packet_counts& k = reader->packets.back_counts();
+        if (!nine_channel) {
+            EXPECT_EQ(reader->packets.size(), packets_before + 1);
+            out.a_signal.insert(out.a_signal.end(), k.a_sig.begin(), k.a_sig.end());
+            out.a_reference.insert(out.a_reference.end(), k.a_ref.begin(), k.a_ref.end());
+            out.c_signal.insert(out.c_signal.end(), k.c_sig.begin(), k.c_sig.end());
+            out.c_reference.insert(out.c_reference.end(), k.c_ref.begin(), k.c_ref.end());
+            return;
+        }
+        EXPECT_EQ(reader->packets.size(), packets_before + 10);  // one frame
+        for (std::size_t block = 0; block < 10; ++block) {
+            for (const int line : lines.a_line) {
+                out.a_signal.push_back(k.flt_signals[block * 18 + static_cast<std::size_t>(line)]);
+                out.a_reference.push_back(k.flt_references[static_cast<std::size_t>(line)]);
+            }
+            for (const int line : lines.c_line) {
+                out.c_signal.push_back(k.flt_signals[block * 18 + static_cast<std::size_t>(line)]);
+                out.c_reference.push_back(k.flt_references[static_cast<std::size_t>(line)]);
+            }
+        }
+    };
+    const std::string bytes = read_text(capture);
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const std::size_t before = reader->packets.size();
+        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
+        reader->feed(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), n);
+        take_newest(before);
+    }
+    const std::size_t before = reader->packets.size();
+    reader->finish_input();
+    take_newest(before);
+    EXPECT_EQ(out.a_signal.size(), reader->records.size() * out.a_channels);
+    return out;
+}
+
+TEST(ProcessBinary, RawCountsAreTheDecodersOwnForEveryRecord) {
+    const struct {
+        const char* name;
+        const char* model;
+        bool nine_channel;
+    } cases[] = {{"continuous-spectrum", "hyp", false}, {"nine-channel", "flt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::scratch_directory dir;
+        const std::string dev = examples + "/" + c.model + "_example.dev";
+        const std::string capture = examples + "/" + c.model + "_example.bin";
+        const std::string decode = "decode --format netcdf --start-time 2010-03-18T14:05:09Z --dev '" + dev + "' '" +
+                                   capture + "' -o '";
+        const auto with = run(dir, decode + dir.path("with") + "' --raw-counts");
+        ASSERT_EQ(with.status, 0) << with.err;
+        const auto without = run(dir, decode + dir.path("without") + "'");
+        ASSERT_EQ(without.status, 0) << without.err;
+
+        const decoded_counts expected = counts_from_the_decoder(dev, capture, c.nine_channel);
+        const std::string nc_name = std::string(c.model) + "_example.nc";
+        testing::netcdf_file nc(dir.path("with/" + nc_name));
+        const std::size_t records = nc.shape("time")[0];
+        ASSERT_GT(records, 0u);
+        ASSERT_EQ(expected.a_signal.size(), records * expected.a_channels);
+        const struct {
+            const char* variable;
+            const char* dimension;
+            std::size_t channels;
+            const std::vector<double>* counts;
+        } variables[] = {{"a_signal_counts", "wavelength_a", expected.a_channels, &expected.a_signal},
+                         {"a_reference_counts", "wavelength_a", expected.a_channels, &expected.a_reference},
+                         {"c_signal_counts", "wavelength_c", expected.c_channels, &expected.c_signal},
+                         {"c_reference_counts", "wavelength_c", expected.c_channels, &expected.c_reference}};
+        for (const auto& v : variables) {
+            SCOPED_TRACE(v.variable);
+            const int var = nc.variable(v.variable);
+            nc_type type = NC_NAT;
+            nc_inq_vartype(nc.id(), var, &type);
+            EXPECT_EQ(type, NC_INT);
+            int dims[2] = {-1, -1};
+            nc_inq_vardimid(nc.id(), var, dims);
+            char dim_name[NC_MAX_NAME + 1] = {};
+            nc_inq_dimname(nc.id(), dims[1], dim_name);
+            EXPECT_EQ(std::string(dim_name), v.dimension);
+            EXPECT_EQ(nc.shape(v.variable), (std::vector<std::size_t>{records, v.channels}));
+            const std::vector<double> values = nc.values(v.variable);
+            ASSERT_EQ(values.size(), v.counts->size());
+            for (std::size_t i = 0; i < values.size(); ++i)
+                ASSERT_EQ(values[i], (*v.counts)[i]) << "record " << i / v.channels << ", channel " << i % v.channels;
+            EXPECT_EQ(nc.text(v.variable, "units"), "1");
+            EXPECT_TRUE(nc.text(v.variable, "long_name").has_value());
+            EXPECT_EQ(nc.text(v.variable, "coverage_content_type"), "physicalMeasurement");
+            const std::optional<std::string> comment = nc.text(v.variable, "comment");
+            ASSERT_TRUE(comment.has_value());
+            EXPECT_NE(comment->find("raw counts before calibration"), std::string::npos) << *comment;
+            // Compressed and chunked by time, as a and c are.
+            int storage = -1;
+            std::size_t chunks[2] = {};
+            nc_inq_var_chunking(nc.id(), var, &storage, chunks);
+            EXPECT_EQ(storage, NC_CHUNKED);
+            EXPECT_EQ(chunks[1], v.channels);
+            int shuffle = 0, deflate = 0, level = 0;
+            nc_inq_var_deflate(nc.id(), var, &shuffle, &deflate, &level);
+            EXPECT_EQ(deflate, 1);
+        }
+        // The records themselves are the same with and without the counts.
+        testing::netcdf_file plain(dir.path("without/" + nc_name));
+        EXPECT_EQ(plain.values("a"), nc.values("a"));
+        EXPECT_EQ(plain.values("c"), nc.values("c"));
+        for (const std::string& name : plain.variables()) EXPECT_EQ(name.find("_counts"), std::string::npos) << name;
+    }
+}
+
+// --raw-counts belongs to decode's NetCDF files alone.
+TEST(ProcessBinary, RawCountsAreRefusedWhereTheyDoNotApply) {
+    testing::scratch_directory dir;
+    fs::copy_file(examples + "/hyp_example.bin", dir.path("cast.bin"));
+    const std::string dev = examples + "/hyp_example.dev";
+    ASSERT_EQ(run(dir, "decode --dev '" + dev + "' '" + dir.path("cast.bin") + "'").status, 0);
+    const struct {
+        const char* name;
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"decode to text", "decode --raw-counts --dev '" + dev + "' '" + dir.path("cast.bin") + "' -o '" +
+                               dir.path("text") + "'",
+         "--raw-counts: adds variables to NetCDF files only (--format netcdf)"},
+        {"decode to text, said", "decode --raw-counts --format text --dev '" + dev + "' '" + dir.path("cast.bin") +
+                                     "' -o '" + dir.path("text") + "'",
+         "--raw-counts: adds variables to NetCDF files only (--format netcdf)"},
+        {"process", "process --format netcdf --raw-counts --start-time 2010-03-18T14:05:09Z '" +
+                        dir.path("cast.dat") + "' -o '" + dir.path("processed.nc") + "'",
+         "--raw-counts"},
+    };
+    for (const auto& c : cases) {
+        const auto refused = run(dir, c.arguments);
+        EXPECT_EQ(refused.status, 2) << c.name << ": " << refused.err;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << c.name << ": " << refused.err;
+        EXPECT_FALSE(fs::exists(dir.path("text"))) << c.name;
+        EXPECT_FALSE(fs::exists(dir.path("processed.nc"))) << c.name;
+    }
 }
 
 TEST(ProcessBinary, ManyInputsGoIntoAFolderAndNineChannelDataWork) {

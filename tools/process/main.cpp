@@ -149,8 +149,14 @@ void check_netcdf_choices(const netcdf_choices& choices) {
     if (!choices.start_time.empty()) parse_start_time(choices.start_time, zone);
 }
 
+// What decode adds to its files besides a and c.
+struct decode_extras {
+    bool meter_temperatures = false;  // text: the meter's temperature columns
+    bool raw_counts = false;          // NetCDF: every record's raw counts
+};
+
 int run_decode(const std::string& device_file, const std::vector<std::string>& captures, const std::string& out_dir,
-               const std::string& format, const netcdf_choices& choices, bool meter_temperatures, bool verbose,
+               const std::string& format, const netcdf_choices& choices, const decode_extras& extras, bool verbose,
                const output_policy& policy, progress_line& line) {
     const bool netcdf = format == "netcdf";
     // Refused once, before any file is read.
@@ -172,14 +178,18 @@ int run_decode(const std::string& device_file, const std::vector<std::string>& c
             const std::uintmax_t size = fs::file_size(capture, ignored);
             progress_bar bar(line, fs::path(capture).filename().string(), size == static_cast<std::uintmax_t>(-1) ? 0 : size);
             HYP_Data data(std::make_unique<stderr_helper>(line, verbose, !bar.shown()));
-            data.write_meter_temperatures = meter_temperatures;
+            data.write_meter_temperatures = extras.meter_temperatures;
             const auto show = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
             std::size_t records = 0;
             decoder_losses lost;
             write_to(out, rules, [&](const std::string& path) {
                 if (netcdf) {
-                    const auto reader = import_raw_capture(device_file, capture, data, show);
-                    write_netcdf_file(data, path, false, choices, device_file, capture);
+                    // Held for this file only, and let go of before the next capture.
+                    record_counts counts;
+                    const auto reader =
+                        import_raw_capture(device_file, capture, data, show, extras.raw_counts ? &counts : nullptr);
+                    write_netcdf_file(data, path, false, choices, device_file, capture,
+                                      extras.raw_counts ? &counts : nullptr);
                     records = data.records.size();
                     lost = reader->losses;
                 } else {
@@ -334,11 +344,18 @@ int main(int argc, char** argv) {
                      "no external sensor: its files get IntTemp(C) alone); process then takes\n"
                      "--temperature-source onboard, --ctd-lag-source onboard and the flags'\n"
                      "temperature test from them. Off: the files are as ever");
+    bool decode_raw_counts = false;
+    decode->add_flag("--raw-counts", decode_raw_counts,
+                     "NetCDF: also the meter's raw signal and reference counts of each record, before\n"
+                     "calibration (a_signal_counts, a_reference_counts, c_signal_counts, c_reference_counts;\n"
+                     "the nine-channel meter's reference is its frame's). Off: the files are as ever");
     // A NetCDF file names its variables itself and carries the internal
     // temperature whenever the decoder gave it.
-    decode->parse_complete_callback([&decode_meter_temperatures, &decode_format] {
+    decode->parse_complete_callback([&decode_meter_temperatures, &decode_raw_counts, &decode_format] {
         if (decode_meter_temperatures && decode_format != "text")
             throw CLI::ValidationError("--meter-temperatures", "adds columns to text files only (--format text)");
+        if (decode_raw_counts && decode_format != "netcdf")
+            throw CLI::ValidationError("--raw-counts", "adds variables to NetCDF files only (--format netcdf)");
     });
     decode->footer("Example: brinmar-process decode --dev meter.dev cast*.bin -o decoded/\n");
 
@@ -369,8 +386,8 @@ int main(int argc, char** argv) {
     progress_line line;
     try {
         if (*decode)
-            return run_decode(dev, captures, decode_out, decode_format, decode_netcdf, decode_meter_temperatures,
-                              verbose, policy, line);
+            return run_decode(dev, captures, decode_out, decode_format, decode_netcdf,
+                              {decode_meter_temperatures, decode_raw_counts}, verbose, policy, line);
         if (*process) return run_process(options, verbose, policy, line);
         if (*particulate) return run_particulate(particulate_opts, verbose, policy, line);
         if (*water) return run_calibration(water_options, true, verbose, policy, line);

@@ -351,8 +351,10 @@ std::string_view after_word(std::string_view text, std::string_view word) {
 }  // namespace
 
 void write_netcdf_file(const HYP_Data& data, const std::string& path, bool corrected, const netcdf_choices& netcdf,
-                       const std::string& device_file, const std::string& raw_capture) {
+                       const std::string& device_file, const std::string& raw_capture,
+                       const record_counts* raw_counts) {
     netcdf_options options;
+    options.raw_counts = raw_counts;
     options.corrected = corrected;
     options.start = find_start(data, {netcdf.start_time, netcdf.time_zone, raw_capture.empty() ? data.data_file : raw_capture});
     if (!options.start) throw failure(start_unknown_process_text);

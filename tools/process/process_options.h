@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/data_set.h"
+#include "data/record_counts.h"
 
 namespace CLI {
 class App;
@@ -97,10 +98,12 @@ void write_corrected(HYP_Data& data, const std::string& path);
 // found by find_start, from the start time given, the data file's start
 // line, or the name of the raw capture (decode) or data file. Throws
 // brinmar::failure (start_unknown_process_text) before writing when none
-// tells it. The file's creation time is SOURCE_DATE_EPOCH when that is set
-// to a number of seconds (a reproducible file), else now.
+// tells it. With raw_counts, the file keeps them too (decode). The file's
+// creation time is SOURCE_DATE_EPOCH when that is set to a number of
+// seconds (a reproducible file), else now.
 void write_netcdf_file(const HYP_Data& data, const std::string& path, bool corrected, const netcdf_choices& netcdf,
-                       const std::string& device_file = {}, const std::string& raw_capture = {});
+                       const std::string& device_file = {}, const std::string& raw_capture = {},
+                       const record_counts* raw_counts = nullptr);
 
 // `water` and `devfile`: calibrations from the clean-water records of one file.
 struct calibration_options {

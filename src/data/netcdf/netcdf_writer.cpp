@@ -435,6 +435,11 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
             throw failure("Line " + std::to_string(l) + " has fewer values than there are wavelengths.");
         if (with_ctd && l >= d.ctd_per_line.rows.size()) throw failure("No CTD values for line " + std::to_string(l) + ".");
     }
+    const record_counts* const raw_counts = binned ? nullptr : o.raw_counts;
+    if (raw_counts && (raw_counts->a_channels != n_a || raw_counts->c_channels != n_c ||
+                       raw_counts->a_signal.size() != count * n_a || raw_counts->a_reference.size() != count * n_a ||
+                       raw_counts->c_signal.size() != count * n_c || raw_counts->c_reference.size() != count * n_c))
+        throw failure("The raw counts do not match the records.");
     if (!o.start && o.start_required) throw failure(start_unknown_program_text);
     // The meter's time stamp at the start: its milliseconds are the time
     // coordinate's. Without a start the coordinate is the meter's own clock.
@@ -593,6 +598,38 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         f.text(var, "coverage_content_type", "auxiliaryInformation");
     }
 
+    // The meter's counts, for whoever calibrates again from them.
+    struct counts_variable {
+        int var = -1;
+        std::size_t width = 0;
+        const std::vector<std::int32_t>* rows = nullptr;
+    };
+    std::vector<counts_variable> counts_vars;
+    if (raw_counts) {
+        static_assert(sizeof(int) == sizeof(std::int32_t));
+        const bool nine_channel = d.kind == HYP_Data::flt_kind;
+        const char* const reference_comment =
+            nine_channel ? " The reference is the frame's: the same on each of the ten records of a frame." : "";
+        const auto counts_of = [&](const char* name, int dim, std::size_t width, const std::vector<std::int32_t>& rows,
+                                   const std::string& long_name, const char* more) {
+            const int var = variable(name, NC_INT, {time_dim, dim}, width);
+            f.text(var, "long_name", long_name);
+            f.text(var, "units", "1");
+            f.fill(var, NC_INT);
+            f.text(var, "coverage_content_type", "physicalMeasurement");
+            f.text(var, "comment", std::string("The meter's raw counts before calibration, as its record sent them; "
+                                               "a and c are calibrated from the signal against the reference.") +
+                                       more);
+            counts_vars.push_back({var, width, &rows});
+        };
+        counts_of("a_signal_counts", a_dim, n_a, raw_counts->a_signal, "signal counts of the absorption (a) channels", "");
+        counts_of("a_reference_counts", a_dim, n_a, raw_counts->a_reference,
+                  "reference counts of the absorption (a) channels", reference_comment);
+        counts_of("c_signal_counts", c_dim, n_c, raw_counts->c_signal, "signal counts of the attenuation (c) channels", "");
+        counts_of("c_reference_counts", c_dim, n_c, raw_counts->c_reference,
+                  "reference counts of the attenuation (c) channels", reference_comment);
+    }
+
     int flag_var = -1;
     if (with_flags) {
         // QARTOD's flag values, as CF's flag_values and flag_meanings say them.
@@ -652,6 +689,8 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     for (const column& one : columns) column_names.push_back(name_of(one.var));
     const std::string flag_name = flag_var >= 0 ? name_of(flag_var) : std::string();
     const std::string count_name = count_var >= 0 ? name_of(count_var) : std::string();
+    std::vector<std::string> counts_names;
+    for (const counts_variable& one : counts_vars) counts_names.push_back(name_of(one.var));
     // The library has made the file; its rows are appended with their
     // chunks compressed side by side (netcdf_row_writer).
     f.finish();
@@ -660,6 +699,9 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
     for (std::size_t k = 0; k < columns.size(); ++k) rows.variable(column_names[k], columns[k].width);
     const std::size_t flag_column = flag_var >= 0 ? rows.variable(flag_name, 1) : 0;
     const std::size_t count_column = count_var >= 0 ? rows.variable(count_name, 1) : 0;
+    std::vector<std::size_t> counts_columns;
+    for (std::size_t k = 0; k < counts_vars.size(); ++k)
+        counts_columns.push_back(rows.variable(counts_names[k], counts_vars[k].width));
     std::vector<const double*> column_rows(columns.size());
 
     // Gathered and written a chunk at a time, so that each chunk is
@@ -676,6 +718,10 @@ void write_netcdf(const HYP_Data& d, const std::string& path, const netcdf_optio
         for (column& one : columns) one.rows.clear();
         if (flag_var >= 0) rows.write_byte(flag_column, written, gathered, flag_rows.data());
         if (count_var >= 0) rows.write_int(count_column, written, gathered, count_rows.data());
+        // One row per record: the chunk's rows are the store's own.
+        for (std::size_t k = 0; k < counts_vars.size(); ++k)
+            rows.write_int_rows(counts_columns[k], written, gathered,
+                                counts_vars[k].rows->data() + written * counts_vars[k].width);
         flag_rows.clear();
         count_rows.clear();
         bound_rows.clear();

@@ -8,6 +8,7 @@
 
 #include "data/data_set.h"
 #include "data/netcdf/acquisition_start.h"
+#include "data/record_counts.h"
 
 namespace brinmar {
 
@@ -42,6 +43,10 @@ struct netcdf_options {
     // reader of a few minutes inflates little more than it asked for; chunks
     // of 1024 records took half as long again to compress.
     std::size_t chunk_records = 256;
+    // The meter's raw counts of every record (one row per record, the
+    // records' channels), written beside a and c; none when null. Not kept
+    // in a binned file, whose rows are bins.
+    const record_counts* raw_counts = nullptr;
 };
 
 // Writes the data set as a netCDF-4 file that follows the CF-1.8
@@ -60,6 +65,9 @@ struct netcdf_options {
 //   the first record's when the start does not say); meter_time: the
 //   meter's milliseconds, the text file's Time(ms) column;
 // - temperature, salinity and pressure of the merged CTD (corrected only);
+// - with raw_counts: a_signal_counts, a_reference_counts (time,
+//   wavelength_a), c_signal_counts and c_reference_counts (time,
+//   wavelength_c), int, the meter's counts before calibration;
 // - global attributes: CF-1.8 and ACDD-1.3; the meter's model and serial
 //   number, the device file's lines, the source files, each correction
 //   applied in words and its parameters as numbers and names (correction_*),
@@ -72,9 +80,10 @@ struct netcdf_options {
 // Throws brinmar::failure: start_unknown_program_text without a start,
 // before anything is written; "Unable to open file for saving.  Is this file
 // opened in another program?" when the file cannot be created; what
-// correct_one_line throws; "Unable to write the NetCDF file <path>: <the
-// library's reason>" for a failure of the library while writing. A file
-// left unfinished by a failure is removed.
+// correct_one_line throws; "The raw counts do not match the records."
+// before anything is written when raw_counts has another shape; "Unable to
+// write the NetCDF file <path>: <the library's reason>" for a failure of
+// the library while writing. A file left unfinished by a failure is removed.
 void write_netcdf(const HYP_Data& data, const std::string& path, const netcdf_options& options);
 
 }  // namespace brinmar

@@ -227,6 +227,12 @@ void netcdf_row_writer::write_int(std::size_t variable, std::size_t first, std::
     state_->put(state_->variables[variable], first, rows, H5T_NATIVE_INT, values);
 }
 
+void netcdf_row_writer::write_int_rows(std::size_t variable, std::size_t first, std::size_t rows, const int* values) {
+    // HDF5's own pipeline: an int matrix is not among the chunks compressed here.
+    state_->extend_to(first + rows);
+    state_->put(state_->variables[variable], first, rows, H5T_NATIVE_INT, values);
+}
+
 void netcdf_row_writer::write_byte(std::size_t variable, std::size_t first, std::size_t rows, const signed char* values) {
     state_->extend_to(first + rows);
     state_->put(state_->variables[variable], first, rows, H5T_NATIVE_SCHAR, values);

@@ -42,6 +42,9 @@ public:
     void write(std::size_t first, std::size_t rows, const std::vector<const double*>& values);
     // Writes `rows` of one narrow integer variable (int or signed char).
     void write_int(std::size_t variable, std::size_t first, std::size_t rows, const int* values);
+    // Writes `rows` rows of an int variable of any width, given as
+    // rows × width values, at row `first`, under the same terms as write().
+    void write_int_rows(std::size_t variable, std::size_t first, std::size_t rows, const int* values);
     void write_byte(std::size_t variable, std::size_t first, std::size_t rows, const signed char* values);
 
     // Closes the file; throws as write() on a refused write.

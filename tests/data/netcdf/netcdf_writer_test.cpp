@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../writer_fixtures.h"
@@ -422,6 +423,54 @@ TEST_F(NetcdfWriter, MeterTemperaturesAreKeptAndReadBack) {
     write_netcdf(flt, path("flt.nc"), dated());
     const std::vector<std::string> variables = netcdf_file(path("flt.nc")).variables();
     EXPECT_EQ(std::count(variables.begin(), variables.end(), "external_temperature"), 0);
+}
+
+// Chunks of 7 records: the counts of the example's records span several
+// chunks, the last one short, each written from its own rows of the store.
+TEST_F(NetcdfWriter, RawCountsAreWrittenChunkByChunkAndLeftOutOfBins) {
+    for (const char* model : {"hyp", "flt"}) {
+        SCOPED_TRACE(model);
+        HYP_Data d;
+        record_counts counts;
+        import_raw_capture(examples + "/" + model + "_example.dev", examples + "/" + model + "_example.bin", d, {},
+                           &counts);
+        ASSERT_GT(d.records.size(), 14u);
+        ASSERT_NE(d.records.size() % 7, 0u);
+        ASSERT_EQ(counts.rows(), d.records.size());
+        netcdf_options options = dated();
+        options.chunk_records = 7;
+        options.raw_counts = &counts;
+        write_netcdf(d, path("counts.nc"), options);
+        {
+            const netcdf_file nc(path("counts.nc"));
+            const std::pair<const char*, const std::vector<std::int32_t>*> stored[] = {
+                {"a_signal_counts", &counts.a_signal},
+                {"a_reference_counts", &counts.a_reference},
+                {"c_signal_counts", &counts.c_signal},
+                {"c_reference_counts", &counts.c_reference}};
+            for (const auto& [name, rows] : stored) {
+                const std::vector<double> values = nc.values(name);
+                ASSERT_EQ(values.size(), rows->size()) << name;
+                for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], (*rows)[i]) << name << " " << i;
+            }
+        }
+
+        // A bin is no record of the meter's: no counts in a binned file.
+        d.do_bin = true;
+        d.binning.points = 5;
+        write_netcdf(d, path("binned.nc"), options);
+        for (const std::string& name : netcdf_file(path("binned.nc")).variables())
+            EXPECT_EQ(name.find("_counts"), std::string::npos) << name;
+        d.do_bin = false;
+
+        // Counts of other records than these: refused before the file is made.
+        record_counts fewer = counts;
+        fewer.c_reference.resize(fewer.c_reference.size() - counts.c_channels);
+        options.raw_counts = &fewer;
+        EXPECT_EQ(testing::failure_of([&] { write_netcdf(d, path("fewer.nc"), options); }),
+                  "The raw counts do not match the records.");
+        EXPECT_FALSE(std::filesystem::exists(path("fewer.nc")));
+    }
 }
 
 TEST_F(NetcdfWriter, RefusalsLeaveNoFileBehind) {
